@@ -1,0 +1,273 @@
+#include "chord_shape.h"
+
+#include "engine/directives.h"
+#include "engine/vocabulary.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+namespace fw {
+namespace {
+
+constexpr std::array<int, CChordShape::kStringCount> kOpenStringPitchClasses{4, 9, 2, 7, 11, 4};
+
+constexpr std::array<std::string_view, 12> kSharpNames{"C ", "C#", "D ", "D#", "E ", "F ",
+                                                       "F#", "G ", "G#", "A ", "A#", "B "};
+constexpr std::array<std::string_view, 12> kFlatNames{"C ", "Db", "D ", "Eb", "E ", "F ",
+                                                      "Gb", "G ", "Ab", "A ", "Bb", "B "};
+
+constexpr unsigned Tones(std::initializer_list<int> semitones)
+{
+    unsigned set = 0;
+    for (int s : semitones)
+        set |= 1u << s;
+    return set;
+}
+
+struct TypeTones
+{
+    std::string_view type;
+    unsigned tones;
+};
+
+constexpr TypeTones kTypeTable[] = {
+    {"maj", Tones({0, 4, 7})},
+    {"", Tones({0, 4, 7})},
+    {"min", Tones({0, 3, 7})},
+    {"m", Tones({0, 3, 7})},
+    {"7th", Tones({0, 4, 7, 10})},
+    {"7", Tones({0, 4, 7, 10})},
+    {"m7", Tones({0, 3, 7, 10})},
+    {"min7", Tones({0, 3, 7, 10})},
+    {"maj7", Tones({0, 4, 7, 11})},
+    {"6th", Tones({0, 4, 7, 9})},
+    {"6", Tones({0, 4, 7, 9})},
+    {"m6th", Tones({0, 3, 7, 9})},
+    {"min6", Tones({0, 3, 7, 9})},
+    {"aug", Tones({0, 4, 8})},
+    {"aug5", Tones({0, 4, 8})},
+    {"dim", Tones({0, 3, 6, 9})},
+    {"dim5", Tones({0, 3, 6, 9})},
+    {"sus4", Tones({0, 5, 7})},
+    {"s4", Tones({0, 5, 7})},
+    {"4", Tones({0, 5, 7})},
+    {"7sus4", Tones({0, 5, 7, 10})},
+    {"7s4", Tones({0, 5, 7, 10})},
+    {"47", Tones({0, 5, 7, 10})},
+    {"74", Tones({0, 5, 7, 10})},
+    // "maj9" deliberately keeps the minor seventh, as the chord charts this reads expect.
+    {"9th", Tones({0, 2, 4, 7, 10})},
+    {"maj9", Tones({0, 2, 4, 7, 10})},
+    {"9", Tones({0, 2, 4, 7, 10})},
+    {"m9th", Tones({0, 2, 3, 7, 10})},
+    {"min9", Tones({0, 2, 3, 7, 10})},
+    {"add9", Tones({0, 2, 4, 7})},
+    {"2", Tones({0, 2, 4, 7})},
+    {"s2", Tones({0, 2, 4, 7})},
+    {"sus2", Tones({0, 2, 4, 7})},
+    {"add2", Tones({0, 2, 4, 7})},
+    {"s9", Tones({0, 2, 4, 7})},
+    {"sus9", Tones({0, 2, 4, 7})},
+    {"11th", Tones({0, 2, 5, 7, 10})},
+    {"11", Tones({0, 2, 5, 7, 10})},
+    {"13th", Tones({0, 2, 4, 9, 10})},
+    {"13", Tones({0, 2, 4, 9, 10})},
+    {"6/9", Tones({0, 2, 4, 7, 9})},
+    {"69", Tones({0, 2, 4, 7, 9})},
+    {"b5", Tones({0, 4, 6})},
+    {"7#9", Tones({0, 3, 4, 10})},
+    {"m7b5", Tones({0, 3, 6, 10})},
+};
+
+constexpr CChordShape::VariationParameters kVariations[CChordShape::kVariationCount] = {
+    {1, 3, 1},  {1, 3, 7},  {1, 3, 11},  {5, 3, 1},  {5, 3, 7},  {5, 3, 11},
+    {1, 45, 1}, {1, 45, 7}, {1, 45, 11}, {5, 45, 1}, {5, 45, 7}, {5, 45, 11},
+};
+
+// Non-negative remainder, so that a negative base fret still walks the same twelve classes.
+constexpr int Mod12(int n)
+{
+    int r = n % 12;
+    return r < 0 ? r + 12 : r;
+}
+
+// A note row of 4-character cells laid out twice, as the bass lookup searches it.
+std::string Doubled(std::string_view row)
+{
+    std::string twice(row);
+    twice += row;
+    return twice;
+}
+
+std::string_view TrimTrailingBlanks(std::string_view text)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+} // namespace
+
+int CChordShape::FretCountOfStretch(int stretchIndex)
+{
+    return stretchIndex >= 0 && stretchIndex < kStretchCount ? stretchIndex + 3 : stretchIndex;
+}
+
+unsigned CChordShape::ChordToneSet(std::string_view type)
+{
+    for (const TypeTones& entry : kTypeTable)
+        if (entry.type == type)
+            return entry.tones;
+    return Tones({0, 4, 7});
+}
+
+CChordShape::VariationParameters CChordShape::ParametersOfVariation(int variationIndex)
+{
+    if (variationIndex >= 0 && variationIndex < kVariationCount)
+        return kVariations[variationIndex];
+    return {1, 1, 1};
+}
+
+int CChordShape::FirstPassBudget(int stretchIndex, int variationIndex)
+{
+    return ParametersOfVariation(variationIndex).baseBudget + FretCountOfStretch(stretchIndex);
+}
+
+int CChordShape::BassNoteOf(std::string_view bassName) const
+{
+    static const std::string sharpRow = Doubled(kSharpMajorRow);
+    static const std::string alternateRow = Doubled(kAlternateMajorRow);
+    for (const std::string* row : {&sharpRow, &alternateRow}) {
+        std::size_t at = row->find(bassName);
+        if (at != std::string::npos)
+            return static_cast<int>(at / kCellWidth);
+    }
+    for (int k = kStringCount - 1; k >= 1; --k)
+        if (EqualIgnoringCase(bassName, TrimTrailingBlanks(m_stringLabels[k])))
+            return m_stringNotes[k] - 12;
+    return m_stringNotes[0] - 12;
+}
+
+std::string CChordShape::Compute(std::string_view rootName, std::string_view bassName, std::string_view type,
+                                 int rootPitchClass)
+{
+    // Copies first: the inputs may be views of the stored names.
+    std::string root(rootName);
+    std::string bass(bassName.empty() ? rootName : bassName);
+    std::string chordType(type);
+
+    m_stringNotes.fill(-1);
+    m_stringLabels.fill(std::string(kUnplayedLabel));
+    const unsigned tones = ChordToneSet(chordType);
+    const auto& names = (rootPitchClass == 3 || rootPitchClass == 10) ? kFlatNames : kSharpNames;
+    const int baseFret = Mod12(m_baseFret);
+
+    const int stretch = FretCountOfStretch(m_stretchIndex);
+    int variation = m_variationIndex;
+    VariationParameters params = ParametersOfVariation(variation);
+    int budget = FirstPassBudget(m_stretchIndex, variation);
+    int pc = rootPitchClass - params.pitchStep;
+    int degree = -params.pitchStep;
+    int s = 0;
+    int f = 0;
+    int advances = 0;
+    std::array<bool, kStringCount> done{};
+    unsigned used = 0;
+    auto allDone = [&] { return std::all_of(done.begin(), done.end(), [](bool d) { return d; }); };
+    auto inSet = [&](int d) { return (tones >> Mod12(d) & 1u) != 0; };
+
+    bool endAfterPass = false;
+    for (int pass = 0; pass < 31;) {
+        if (allDone() || pass > 29) {
+            if (used != tones) {
+                used = 0;
+                if (++variation > kVariationCount - 1 || variation < 0)
+                    variation = 0;
+                ++advances;
+                params = ParametersOfVariation(variation);
+                budget = params.baseBudget;
+                pass = 0;
+                if (advances > 11)
+                    endAfterPass = true;
+            }
+        }
+        pc = Mod12(pc + params.pitchStep);
+        degree = Mod12(degree + params.pitchStep);
+
+        for (int step = 0; step < budget; ++step) {
+            if (f > stretch) {
+                s = (s + params.stringStep) % kStringCount;
+                f = 0;
+            }
+            for (int k = 0; k < 13 && !inSet(degree); ++k) {
+                pc = Mod12(pc + params.pitchStep);
+                degree = Mod12(degree + params.pitchStep);
+            }
+            if (done[s]) {
+                for (int move = 0; move < 7 && done[s]; ++move)
+                    s = (s + params.stringStep) % kStringCount;
+                if (done[s])
+                    endAfterPass = true;
+            }
+            bool placed = false;
+            if (!done[s] && Mod12(kOpenStringPitchClasses[s] + baseFret + f) == pc) {
+                int note = pc;
+                while (note < kOpenStringPitches[s])
+                    note += 12;
+                m_stringNotes[s] = note;
+                m_stringLabels[s] = std::string(names[pc]);
+                done[s] = true;
+                used |= 1u << degree;
+                ++f;
+                placed = true;
+            }
+            ++f;
+            if (placed)
+                break;
+        }
+        ++pass;
+        if (endAfterPass)
+            break;
+    }
+
+    m_bassNote = BassNoteOf(bass);
+    m_bassName = std::move(bass);
+    m_rootName = std::move(root);
+    m_type = std::move(chordType);
+    m_rootPitchClass = rootPitchClass;
+    m_title = m_rootName + m_type;
+    return m_title;
+}
+
+std::string CChordShape::Recompute()
+{
+    return Compute(std::string(m_rootName), std::string(m_bassName), std::string(m_type), m_rootPitchClass);
+}
+
+void CChordShape::SetBaseFret(int fret)
+{
+    m_baseFret = fret;
+    if (fret <= 0) {
+        m_fretLabel = kOpenFretLabel;
+    } else {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d fr", fret);
+        m_fretLabel = text;
+    }
+}
+
+void CChordShape::SetBaseFretText(std::string_view text)
+{
+    SetBaseFret(LeadingInteger(text));
+}
+
+} // namespace fw
