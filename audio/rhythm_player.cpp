@@ -1,0 +1,288 @@
+#include "rhythm_player.h"
+
+#include "diagram/chord_shape.h"
+
+namespace fw {
+namespace {
+
+constexpr int kStringNoteBase = 48;
+constexpr int kBassNoteBase = 36;
+
+// The step before a step, step 16 before step 1.
+constexpr int PreviousStep(int step)
+{
+    return ((step - 2) % kStepCount + kStepCount) % kStepCount + 1;
+}
+
+} // namespace
+
+int StepVelocity(char patternCharacter)
+{
+    if (patternCharacter >= '0' && patternCharacter <= '9')
+        return 127 - 14 * (patternCharacter - '0');
+    return 127;
+}
+
+CRhythmPlayer::CRhythmPlayer(CChordShape& currentChord, IPlayerTimer& timer, IMidiOut& midi, PlayerView view)
+    : m_chord(currentChord), m_timer(timer), m_midi(midi), m_view(std::move(view))
+{}
+
+CRhythmPlayer::~CRhythmPlayer()
+{
+    Close();
+}
+
+void CRhythmPlayer::Notify(const std::function<void(int, bool)>& f, int step, bool enabled) const
+{
+    if (f)
+        f(step, enabled);
+}
+
+void CRhythmPlayer::Play()
+{
+    int interval;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_closed || (m_started && !m_paused))
+            return;
+        m_started = true;
+        m_paused = false;
+        m_interval = StepInterval(m_tempo);
+        interval = m_interval;
+    }
+    if (m_view.buttons)
+        m_view.buttons(false, true);
+    if (m_timer.Start(interval, [this] { Tick(); }) == IPlayerTimer::StartResult::Refused && m_view.message)
+        m_view.message(kTimerRefusedMessage);
+}
+
+void CRhythmPlayer::Stop()
+{
+    if (Paused()) {
+        Play();
+        return;
+    }
+    // Waits for a tick in progress, so the lock must be free here.
+    m_timer.Stop();
+    if (m_view.buttons)
+        m_view.buttons(true, false);
+    std::lock_guard lock(m_lock);
+    if (m_started)
+        m_paused = true;
+}
+
+void CRhythmPlayer::Reset(bool select)
+{
+    if (!Paused())
+        Stop();
+    int lastPlayed;
+    {
+        std::lock_guard lock(m_lock);
+        m_started = false;
+        m_paused = false;
+        lastPlayed = PreviousStep(m_step);
+    }
+    Notify(m_view.stepBoxEnabled, lastPlayed, true);
+    Rewind(select);
+    {
+        std::lock_guard lock(m_lock);
+        m_step = 1;
+        m_stepCounter = m_barLength * m_chord.Duration();
+    }
+    if (m_view.showFields)
+        m_view.showFields();
+}
+
+void CRhythmPlayer::Rewind(bool select)
+{
+    std::lock_guard lock(m_lock);
+    if (m_song != nullptr)
+        m_song->SelectFirstChord(select);
+    m_stepCounter = m_barLength * m_chord.Duration();
+    ApplyChordPatterns();
+}
+
+void CRhythmPlayer::NextChord()
+{
+    std::lock_guard lock(m_lock);
+    if (m_song != nullptr)
+        m_song->SelectNextChord(true);
+    ApplyChordPatterns();
+}
+
+void CRhythmPlayer::PrevChord()
+{
+    std::lock_guard lock(m_lock);
+    if (m_song != nullptr)
+        m_song->SelectPreviousChord(true);
+    ApplyChordPatterns();
+}
+
+void CRhythmPlayer::ApplyChordPatterns()
+{
+    std::lock_guard lock(m_lock);
+    m_patterns.ApplyStrumPattern(m_chord.StrumPatternName());
+    m_patterns.ApplyPickPattern(m_chord.PickPatternName());
+    if (m_view.patternsApplied)
+        m_view.patternsApplied(m_patterns.StrumCombo().selection, m_patterns.PickCombo().selection,
+                               m_patterns.Steps());
+}
+
+void CRhythmPlayer::Strum(int velocity)
+{
+    std::lock_guard lock(m_lock);
+    for (int note : m_chord.StringNotes())
+        if (note >= 0)
+            m_midi.ShortMsg(NoteOnMessage(note + kStringNoteBase, velocity));
+}
+
+void CRhythmPlayer::SetView(IPlayerSong* song, bool select)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_song = song;
+    }
+    Reset(select);
+}
+
+void CRhythmPlayer::DetachView()
+{
+    std::lock_guard lock(m_lock);
+    m_song = nullptr;
+}
+
+void CRhythmPlayer::Tick()
+{
+    std::lock_guard lock(m_lock);
+    if (m_closed)
+        return;
+    const int s = m_step;
+    // Read under the lock: the step boxes change on the GUI thread.
+    const bool hit = m_patterns.Steps()[s - 1];
+
+    Notify(m_view.stepBoxEnabled, s, false);
+    Notify(m_view.stepBoxEnabled, PreviousStep(s), true);
+
+    const std::string& strum = m_patterns.StrumPattern();
+    const int velocity = StepVelocity(s <= static_cast<int>(strum.size()) ? strum[s - 1] : 'X');
+    const auto& notes = m_chord.StringNotes();
+    if (m_picking) {
+        const PickRows& rows = m_patterns.Picks();
+        for (int string = 0; string < CChordShape::kStringCount; ++string) {
+            const std::string& row = rows[string];
+            if (notes[string] >= 0 && s <= static_cast<int>(row.size()) && row[s - 1] == 'X')
+                m_midi.ShortMsg(NoteOnMessage(notes[string] + kStringNoteBase, velocity));
+        }
+    } else {
+        if (m_playBass && m_chord.BassNote() >= 0)
+            m_midi.ShortMsg(NoteOnMessage(m_chord.BassNote() + kBassNoteBase, velocity));
+        if (hit)
+            Strum(velocity);
+    }
+
+    m_step = s % kStepCount + 1;
+    if (--m_stepCounter <= 0) {
+        if (m_everyBar)
+            NextChord();
+        m_stepCounter = m_barLength * m_chord.Duration();
+    }
+}
+
+void CRhythmPlayer::Close()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_closed = true;
+    }
+    m_timer.Stop();
+}
+
+bool CRhythmPlayer::SetTempo(int tempo)
+{
+    if (tempo < kMinTempo || tempo > kMaxTempo)
+        return false;
+    std::lock_guard lock(m_lock);
+    m_tempo = tempo;
+    return true;
+}
+
+bool CRhythmPlayer::SetBarLength(int barLength)
+{
+    if (barLength < kMinBarLength || barLength > kMaxBarLength)
+        return false;
+    std::lock_guard lock(m_lock);
+    m_barLength = barLength;
+    return true;
+}
+
+bool CRhythmPlayer::SetInstrument(int instrument)
+{
+    if (instrument < 0 || instrument > 127)
+        return false;
+    std::lock_guard lock(m_lock);
+    m_instrument = instrument;
+    return true;
+}
+
+void CRhythmPlayer::SetEveryBar(bool on)
+{
+    std::lock_guard lock(m_lock);
+    m_everyBar = on;
+}
+
+void CRhythmPlayer::SetPlayBass(bool on)
+{
+    std::lock_guard lock(m_lock);
+    m_playBass = on;
+}
+
+void CRhythmPlayer::SetPicking(bool on)
+{
+    std::lock_guard lock(m_lock);
+    m_picking = on;
+}
+
+void CRhythmPlayer::SetStep(int step, bool on)
+{
+    std::lock_guard lock(m_lock);
+    m_patterns.SetStep(step, on);
+}
+
+void CRhythmPlayer::SetPatternMaps(PatternTable* strumMap, PatternTable* pickMap)
+{
+    std::lock_guard lock(m_lock);
+    m_patterns.SetPatternMaps(strumMap, pickMap);
+}
+
+void CRhythmPlayer::ApplyStrumPattern(std::string_view name)
+{
+    std::lock_guard lock(m_lock);
+    m_patterns.ApplyStrumPattern(name);
+}
+
+void CRhythmPlayer::ApplyPickPattern(std::string_view name)
+{
+    std::lock_guard lock(m_lock);
+    m_patterns.ApplyPickPattern(name);
+}
+
+#define FW_LOCKED_GETTER(type, name, member)                                                                 \
+    type CRhythmPlayer::name() const                                                                         \
+    {                                                                                                        \
+        std::lock_guard lock(m_lock);                                                                        \
+        return member;                                                                                       \
+    }
+FW_LOCKED_GETTER(bool, Started, m_started)
+FW_LOCKED_GETTER(bool, Paused, m_paused)
+FW_LOCKED_GETTER(int, Step, m_step)
+FW_LOCKED_GETTER(int, StepCounter, m_stepCounter)
+FW_LOCKED_GETTER(int, Interval, m_interval)
+FW_LOCKED_GETTER(int, Tempo, m_tempo)
+FW_LOCKED_GETTER(int, BarLength, m_barLength)
+FW_LOCKED_GETTER(int, Instrument, m_instrument)
+FW_LOCKED_GETTER(bool, EveryBar, m_everyBar)
+FW_LOCKED_GETTER(bool, PlayBass, m_playBass)
+FW_LOCKED_GETTER(bool, Picking, m_picking)
+#undef FW_LOCKED_GETTER
+
+} // namespace fw

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "audio/player_interfaces.h"
+#include "audio/rhythm_patterns.h"
+
+#include <functional>
+#include <mutex>
+#include <string_view>
+
+namespace fw {
+
+class CChordShape;
+
+inline constexpr int kMinTempo = 25;
+inline constexpr int kMaxTempo = 250;
+inline constexpr int kMinBarLength = 1;
+inline constexpr int kMaxBarLength = 32;
+inline constexpr int kDefaultInstrument = 25;
+inline constexpr std::string_view kTimerRefusedMessage = "Drummer is out to lunch!";
+
+// Milliseconds of one sixteenth note at a tempo in quarter notes per minute (integer steps).
+constexpr int StepInterval(int tempo)
+{
+    return tempo > 0 ? (60000 / tempo) / 4 : 0;
+}
+
+// Velocity of a strike from the character of its step: 127 - 14 x digit, 127 for any non-digit.
+int StepVelocity(char patternCharacter);
+
+// What the player shows. Every callback may run on the timer thread with the player lock held: it
+// must hand its work to the GUI thread and return at once, never wait for that thread.
+struct PlayerView
+{
+    std::function<void(int step, bool enabled)> stepBoxEnabled; // a disabled box marks the step played
+    std::function<void(bool playEnabled, bool stopEnabled)> buttons;
+    // The combo selections and step boxes after a chord's patterns were applied.
+    std::function<void(int strumSelection, int pickSelection, const StepGrid& steps)> patternsApplied;
+    std::function<void()> showFields;
+    std::function<void(std::string_view text)> message;
+};
+
+// The rhythm player: plays the current chord on a grid of sixteen steps, strumming by the strum
+// pattern (with a bass note) or picking by the pick rows, and moves on to the song's next chord
+// after bar length x duration steps. Tick runs on the timer's thread; everything else on the GUI
+// thread. The player lock serialises the tick with every change of the player's state, the
+// current chord and the song's analysis; it is re-entrant.
+//
+// Play, Stop, Reset and SetView stop or start the timer and must be called without the player
+// lock held (stopping waits for a running tick, which takes the lock).
+class CRhythmPlayer
+{
+public:
+    CRhythmPlayer(CChordShape& currentChord, IPlayerTimer& timer, IMidiOut& midi, PlayerView view = {});
+    ~CRhythmPlayer();
+    CRhythmPlayer(const CRhythmPlayer&) = delete;
+    CRhythmPlayer& operator=(const CRhythmPlayer&) = delete;
+
+    std::recursive_mutex& Lock() { return m_lock; }
+
+    // Starts, or resumes when paused; does nothing while playing.
+    void Play();
+    // Pauses, or resumes when already paused.
+    void Stop();
+    // Back to idle at step 1 on the song's first chord.
+    void Reset(bool select);
+    // The song's first chord becomes current, with a full step counter and its patterns.
+    void Rewind(bool select);
+    // The song's next (previous) chord becomes current, with its patterns; the counter stays.
+    void NextChord();
+    void PrevChord();
+    // Strikes every sounding string of the current chord at once.
+    void Strum(int velocity);
+    // Attaches a song (or none) and resets.
+    void SetView(IPlayerSong* song, bool select);
+    // Forgets the song without resetting: for a song that is going away.
+    void DetachView();
+    // One step, called by the timer.
+    void Tick();
+    // Stops the timer for good, in every state; later ticks do nothing.
+    void Close();
+
+    // The panel's fields. A value out of range is refused (false) and the last valid one stays.
+    bool SetTempo(int tempo);
+    bool SetBarLength(int barLength);
+    bool SetInstrument(int instrument);
+    void SetEveryBar(bool on);
+    void SetPlayBass(bool on);
+    void SetPicking(bool on);
+    void SetStep(int step, bool on);
+
+    // The pattern maps and the patterns in force (the panel's combos and step boxes).
+    void SetPatternMaps(PatternTable* strumMap, PatternTable* pickMap);
+    void ApplyStrumPattern(std::string_view name);
+    void ApplyPickPattern(std::string_view name);
+    // Read only with the lock held while the player may be running.
+    const CRhythmPatterns& Patterns() const { return m_patterns; }
+
+    bool Started() const;
+    bool Paused() const;
+    int Step() const;
+    int StepCounter() const;
+    int Interval() const;
+    int Tempo() const;
+    int BarLength() const;
+    int Instrument() const;
+    bool EveryBar() const;
+    bool PlayBass() const;
+    bool Picking() const;
+
+private:
+    void ApplyChordPatterns();
+    void Notify(const std::function<void(int, bool)>& f, int step, bool enabled) const;
+
+    mutable std::recursive_mutex m_lock;
+    CChordShape& m_chord;
+    IPlayerTimer& m_timer;
+    IMidiOut& m_midi;
+    PlayerView m_view;
+    IPlayerSong* m_song = nullptr;
+    CRhythmPatterns m_patterns;
+    bool m_started = false;
+    bool m_paused = false;
+    bool m_closed = false;
+    int m_step = 1;
+    int m_stepCounter = 0;
+    int m_interval = 0;
+    int m_tempo = 126;
+    int m_barLength = 16;
+    int m_instrument = kDefaultInstrument;
+    bool m_everyBar = true;
+    bool m_playBass = true;
+    bool m_picking = false;
+};
+
+} // namespace fw
