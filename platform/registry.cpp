@@ -1,0 +1,116 @@
+#include "platform/registry.h"
+
+#include "platform/registry_file.h"
+
+#include <cerrno>
+
+namespace fw::platform {
+namespace {
+
+int OpenedKey(std::string_view path, RegistryKey& key, bool create)
+{
+    RegCloseKey(key);
+    if (!IsValidKeyPath(path))
+        return EINVAL;
+    const std::filesystem::path file = RegistryFilePath();
+    if (create) {
+        int err = UpdateRegistryFile(file, [path](RegistryDocument& doc, bool& changed) {
+            changed = AddKey(doc, path);
+            return 0;
+        });
+        if (err)
+            return err;
+    } else {
+        RegistryDocument doc;
+        if (int err = ReadRegistryFile(file, doc))
+            return err;
+        if (!KeyExists(doc, path))
+            return ENOENT;
+    }
+    return 0;
+}
+
+} // namespace
+
+int RegOpenKey(std::string_view path, RegistryKey& key)
+{
+    const std::string copy(path); // `path` may be the key's own path, which opening clears
+    int err = OpenedKey(copy, key, false);
+    if (!err) {
+        key.m_path = copy;
+        key.m_open = true;
+    }
+    return err;
+}
+
+int RegCreateKey(std::string_view path, RegistryKey& key)
+{
+    const std::string copy(path);
+    int err = OpenedKey(copy, key, true);
+    if (!err) {
+        key.m_path = copy;
+        key.m_open = true;
+    }
+    return err;
+}
+
+int RegQueryValue(const RegistryKey& key, std::string_view name, std::string& data, std::size_t maxBytes)
+{
+    data.clear();
+    if (!key.IsOpen())
+        return EBADF;
+    RegistryDocument doc;
+    if (int err = ReadRegistryFile(RegistryFilePath(), doc))
+        return err;
+    const std::string* value = FindValue(doc, key.Path(), name);
+    if (!value)
+        return ENOENT;
+    if (value->size() > maxBytes)
+        return EOVERFLOW;
+    data = *value;
+    return 0;
+}
+
+int RegSetValue(const RegistryKey& key, std::string_view name, std::string_view data)
+{
+    if (!key.IsOpen())
+        return EBADF;
+    if (data.find('\0') != std::string_view::npos || name.find('\0') != std::string_view::npos)
+        return EINVAL;
+    const std::string path = key.Path();
+    return UpdateRegistryFile(RegistryFilePath(), [&](RegistryDocument& doc, bool& changed) {
+        changed = SetValue(doc, path, name, data);
+        return 0;
+    });
+}
+
+int RegDeleteValue(const RegistryKey& key, std::string_view name)
+{
+    if (!key.IsOpen())
+        return EBADF;
+    const std::string path = key.Path();
+    return UpdateRegistryFile(RegistryFilePath(), [&](RegistryDocument& doc, bool& changed) {
+        changed = DeleteValue(doc, path, name);
+        return changed ? 0 : ENOENT;
+    });
+}
+
+int RegEnumValueNames(const RegistryKey& key, std::vector<std::string>& names)
+{
+    names.clear();
+    if (!key.IsOpen())
+        return EBADF;
+    RegistryDocument doc;
+    if (int err = ReadRegistryFile(RegistryFilePath(), doc))
+        return err;
+    names = ValueNames(doc, key.Path());
+    return 0;
+}
+
+void RegCloseKey(RegistryKey& key)
+{
+    key.m_path.clear();
+    key.m_open = false;
+}
+
+} // namespace fw::platform

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The registry functions the settings store is built on, over the one settings file of
+// platform/registry_file.h. Keys are paths below the local machine's root, such as
+// "SOFTWARE\Quillon\Fretwise"; values are strings, named or the key's unnamed value (name "").
+//
+// Nothing is cached: every call reads the file as it is on disk, and every change replaces it
+// atomically under a lock that other processes take too. Every function returns 0 on success or
+// an errno value: ENOENT for a missing key or value, EINVAL for a key path that is not valid,
+// EBADF for a key that is not open.
+namespace fw::platform {
+
+// An open key. It holds the key's path only, never the file's contents.
+class RegistryKey
+{
+public:
+    bool IsOpen() const { return m_open; }
+    const std::string& Path() const { return m_path; }
+
+private:
+    friend int RegOpenKey(std::string_view path, RegistryKey& key);
+    friend int RegCreateKey(std::string_view path, RegistryKey& key);
+    friend void RegCloseKey(RegistryKey& key);
+
+    std::string m_path;
+    bool m_open = false;
+};
+
+// Opens an existing key.
+int RegOpenKey(std::string_view path, RegistryKey& key);
+// Opens a key, creating it (and so every missing parent) when absent.
+int RegCreateKey(std::string_view path, RegistryKey& key);
+// Reads a value's text. A text longer than maxBytes is not read: EOVERFLOW, `data` empty.
+int RegQueryValue(const RegistryKey& key, std::string_view name, std::string& data, std::size_t maxBytes);
+// Writes a value's text, which may hold any byte but NUL (EINVAL).
+int RegSetValue(const RegistryKey& key, std::string_view name, std::string_view data);
+// Deletes a value; ENOENT when the key has no such value.
+int RegDeleteValue(const RegistryKey& key, std::string_view name);
+// The key's value names in the order the file holds them.
+int RegEnumValueNames(const RegistryKey& key, std::vector<std::string>& names);
+void RegCloseKey(RegistryKey& key);
+
+} // namespace fw::platform

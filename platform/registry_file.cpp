@@ -1,0 +1,568 @@
+#include "platform/registry_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace fw::platform {
+namespace {
+
+std::atomic<UnreadableFileHandler> g_unreadableHandler{nullptr};
+
+char FoldCase(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldCase(a[i]) != FoldCase(b[i]))
+            return false;
+    return true;
+}
+
+// True for a section of `key` itself.
+bool IsSectionOf(const RegistryLine& line, std::string_view key)
+{
+    return line.kind == RegistryLine::Kind::Section && SameName(line.text, key);
+}
+
+bool IsControl(unsigned char c)
+{
+    return c < 0x20 || c == 0x7f;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool IsBlankLine(const RegistryLine& line)
+{
+    return line.kind == RegistryLine::Kind::Other && Trim(line.text).empty();
+}
+
+// Reads a quoted text starting at s[pos] == '"'; on success pos is just past the closing quote.
+std::optional<std::string> ReadQuoted(std::string_view s, std::size_t& pos)
+{
+    if (pos >= s.size() || s[pos] != '"')
+        return std::nullopt;
+    std::string out;
+    for (std::size_t i = pos + 1; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '"') {
+            pos = i + 1;
+            return out;
+        }
+        if (c == '\0')
+            return std::nullopt;
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++i >= s.size())
+            return std::nullopt;
+        switch (s[i]) {
+        case '\\':
+            out += '\\';
+            break;
+        case '"':
+            out += '"';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'x': {
+            int hi = i + 1 < s.size() ? HexDigit(s[i + 1]) : -1;
+            int lo = i + 2 < s.size() ? HexDigit(s[i + 2]) : -1;
+            if (hi < 0 || lo < 0 || (hi == 0 && lo == 0))
+                return std::nullopt;
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+    return std::nullopt; // no closing quote: a truncated line
+}
+
+void AppendQuoted(std::string& out, std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out += '"';
+    for (char c : text) {
+        auto u = static_cast<unsigned char>(c);
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (IsControl(u)) {
+                out += "\\x";
+                out += kHex[u >> 4];
+                out += kHex[u & 0xf];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+// One line of the file, or nothing when it cannot be read.
+std::optional<RegistryLine> ParseLine(std::string_view raw, bool inSection)
+{
+    std::string_view t = Trim(raw);
+    if (t.empty() || t.front() == ';' || t.front() == '#')
+        return RegistryLine{RegistryLine::Kind::Other, std::string(raw), {}, {}};
+    if (t.front() == '[') {
+        if (t.size() < 2 || t.back() != ']')
+            return std::nullopt;
+        std::string_view path = t.substr(1, t.size() - 2);
+        if (!IsValidKeyPath(path))
+            return std::nullopt;
+        return RegistryLine{RegistryLine::Kind::Section, std::string(path), {}, {}};
+    }
+    if (!inSection)
+        return std::nullopt;
+    std::size_t pos = 0;
+    std::string name;
+    if (t.front() == '@') {
+        pos = 1;
+    } else if (auto quoted = ReadQuoted(t, pos)) {
+        name = std::move(*quoted);
+    } else {
+        return std::nullopt;
+    }
+    while (pos < t.size() && IsBlank(t[pos]))
+        ++pos;
+    if (pos >= t.size() || t[pos] != '=')
+        return std::nullopt;
+    ++pos;
+    while (pos < t.size() && IsBlank(t[pos]))
+        ++pos;
+    auto data = ReadQuoted(t, pos);
+    if (!data || pos != t.size())
+        return std::nullopt;
+    return RegistryLine{RegistryLine::Kind::Value, {}, std::move(name), std::move(*data)};
+}
+
+std::filesystem::path ConfigHome()
+{
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
+        return xdg;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".config";
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        return std::filesystem::path(pw->pw_dir) / ".config";
+    return "/.config";
+}
+
+std::filesystem::path WithSuffix(const std::filesystem::path& file, const char* suffix)
+{
+    std::filesystem::path p = file;
+    p += suffix;
+    return p;
+}
+
+// Reads the whole file. Returns 0, ENOENT for a missing file, or another errno.
+int ReadWholeFile(const std::filesystem::path& file, std::string& bytes, mode_t* mode)
+{
+    bytes.clear();
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat st
+    {};
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        return err;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    }
+    if (mode)
+        *mode = st.st_mode & 07777;
+    char chunk[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            int err = errno;
+            ::close(fd);
+            return err;
+        }
+        if (n == 0)
+            break;
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return 0;
+}
+
+int WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+// Replaces `file` with `bytes` so that every reader sees either the old file or the new one,
+// and the new one is on disk before the rename makes it visible.
+int ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes, mode_t mode)
+{
+    std::string temp = WithSuffix(file, ".tmp.XXXXXX").string();
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int err = WriteAll(fd, bytes);
+    if (!err && ::fchmod(fd, mode) != 0)
+        err = errno;
+    if (!err && ::fsync(fd) != 0)
+        err = errno;
+    if (::close(fd) != 0 && !err)
+        err = errno;
+    if (!err && ::rename(temp.c_str(), file.c_str()) != 0)
+        err = errno;
+    if (err) {
+        ::unlink(temp.c_str());
+        return err;
+    }
+    std::filesystem::path folder = file.parent_path();
+    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir); // the rename is done; a failed sync of the folder changes nothing for readers
+        ::close(dir);
+    }
+    return 0;
+}
+
+// An exclusive flock, released by close and so also by the death of the process holding it.
+class FileLock
+{
+public:
+    explicit FileLock(const std::filesystem::path& lockFile)
+    {
+        m_fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0) {
+            m_error = errno;
+            return;
+        }
+        while (::flock(m_fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                m_error = errno;
+                break;
+            }
+        }
+    }
+    ~FileLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    int Error() const { return m_error; }
+
+private:
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+} // namespace
+
+RegistryDocument ParseRegistryText(std::string_view text)
+{
+    RegistryDocument doc;
+    bool inSection = false;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view raw = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!raw.empty() && raw.back() == '\r')
+            raw.remove_suffix(1);
+        if (auto line = ParseLine(raw, inSection)) {
+            inSection = inSection || line->kind == RegistryLine::Kind::Section;
+            doc.lines.push_back(std::move(*line));
+        } else {
+            ++doc.unreadableLines;
+        }
+    }
+    return doc;
+}
+
+std::string FormatRegistryText(const RegistryDocument& doc)
+{
+    std::string out;
+    for (const RegistryLine& line : doc.lines) {
+        switch (line.kind) {
+        case RegistryLine::Kind::Other:
+            out += line.text;
+            break;
+        case RegistryLine::Kind::Section:
+            out += '[';
+            out += line.text;
+            out += ']';
+            break;
+        case RegistryLine::Kind::Value:
+            if (line.name.empty())
+                out += '@';
+            else
+                AppendQuoted(out, line.name);
+            out += '=';
+            AppendQuoted(out, line.data);
+            break;
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+bool IsValidKeyPath(std::string_view path)
+{
+    if (path.empty() || path.front() == '\\' || path.back() == '\\')
+        return false;
+    char previous = '\0';
+    for (char c : path) {
+        if (IsControl(static_cast<unsigned char>(c)) || (c == '\\' && previous == '\\'))
+            return false;
+        previous = c;
+    }
+    return true;
+}
+
+bool KeyExists(const RegistryDocument& doc, std::string_view key)
+{
+    for (const RegistryLine& line : doc.lines) {
+        if (line.kind != RegistryLine::Kind::Section)
+            continue;
+        if (SameName(line.text, key))
+            return true;
+        if (line.text.size() > key.size() && line.text[key.size()] == '\\' &&
+            SameName(std::string_view(line.text).substr(0, key.size()), key))
+            return true;
+    }
+    return false;
+}
+
+const std::string* FindValue(const RegistryDocument& doc, std::string_view key, std::string_view name)
+{
+    bool inKey = false;
+    for (const RegistryLine& line : doc.lines) {
+        if (line.kind == RegistryLine::Kind::Section)
+            inKey = SameName(line.text, key);
+        else if (inKey && line.kind == RegistryLine::Kind::Value && SameName(line.name, name))
+            return &line.data;
+    }
+    return nullptr;
+}
+
+bool AddKey(RegistryDocument& doc, std::string_view key)
+{
+    if (KeyExists(doc, key))
+        return false;
+    if (!doc.lines.empty() && !IsBlankLine(doc.lines.back()))
+        doc.lines.push_back({});
+    doc.lines.push_back({RegistryLine::Kind::Section, std::string(key), {}, {}});
+    return true;
+}
+
+bool SetValue(RegistryDocument& doc, std::string_view key, std::string_view name, std::string_view data)
+{
+    bool inKey = false;
+    for (RegistryLine& line : doc.lines) {
+        if (line.kind == RegistryLine::Kind::Section) {
+            inKey = SameName(line.text, key);
+        } else if (inKey && line.kind == RegistryLine::Kind::Value && SameName(line.name, name)) {
+            if (line.data == data)
+                return false;
+            line.data = data;
+            return true;
+        }
+    }
+    RegistryLine value{RegistryLine::Kind::Value, {}, std::string(name), std::string(data)};
+    // The new value goes after the last value of the key's first section (or after its header).
+    std::size_t insertAt = doc.lines.size();
+    for (std::size_t i = 0; i < doc.lines.size(); ++i) {
+        if (!IsSectionOf(doc.lines[i], key))
+            continue;
+        insertAt = i + 1;
+        for (std::size_t j = i + 1; j < doc.lines.size(); ++j) {
+            if (doc.lines[j].kind == RegistryLine::Kind::Section)
+                break;
+            if (doc.lines[j].kind == RegistryLine::Kind::Value)
+                insertAt = j + 1;
+        }
+        doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(value));
+        return true;
+    }
+    if (!doc.lines.empty() && !IsBlankLine(doc.lines.back()))
+        doc.lines.push_back({});
+    doc.lines.push_back({RegistryLine::Kind::Section, std::string(key), {}, {}});
+    doc.lines.push_back(std::move(value));
+    return true;
+}
+
+bool DeleteValue(RegistryDocument& doc, std::string_view key, std::string_view name)
+{
+    bool inKey = false;
+    bool found = false;
+    std::erase_if(doc.lines, [&](const RegistryLine& line) {
+        if (line.kind == RegistryLine::Kind::Section)
+            inKey = SameName(line.text, key);
+        bool match = inKey && line.kind == RegistryLine::Kind::Value && SameName(line.name, name);
+        found = found || match;
+        return match;
+    });
+    return found;
+}
+
+std::vector<std::string> ValueNames(const RegistryDocument& doc, std::string_view key)
+{
+    std::vector<std::string> names;
+    bool inKey = false;
+    for (const RegistryLine& line : doc.lines) {
+        if (line.kind == RegistryLine::Kind::Section) {
+            inKey = SameName(line.text, key);
+            continue;
+        }
+        if (!inKey || line.kind != RegistryLine::Kind::Value)
+            continue;
+        bool seen = false;
+        for (const std::string& n : names)
+            seen = seen || SameName(n, line.name);
+        if (!seen)
+            names.push_back(line.name);
+    }
+    return names;
+}
+
+std::filesystem::path RegistryFilePath()
+{
+    if (const char* file = std::getenv("FRETWISE_REGISTRY"); file && *file)
+        return file;
+    return ConfigHome() / "fretwise" / "registry.ini";
+}
+
+int ReadRegistryFile(const std::filesystem::path& file, RegistryDocument& doc)
+{
+    std::string bytes;
+    int err = ReadWholeFile(file, bytes, nullptr);
+    if (err == ENOENT) {
+        doc = {};
+        return 0;
+    }
+    if (err)
+        return err;
+    doc = ParseRegistryText(bytes);
+    return 0;
+}
+
+int UpdateRegistryFile(const std::filesystem::path& file, const RegistryChange& change)
+{
+    std::filesystem::path folder = file.parent_path();
+    if (!folder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec)
+            return ec.value();
+    }
+    std::filesystem::path badCopy = WithSuffix(file, ".bad");
+    bool keptCopy = false;
+    {
+        FileLock lock(WithSuffix(file, ".lock"));
+        if (int err = lock.Error())
+            return err;
+
+        std::string bytes;
+        mode_t mode = 0600;
+        int err = ReadWholeFile(file, bytes, &mode);
+        if (err && err != ENOENT)
+            return err; // never replace a file that could not be read
+        RegistryDocument doc = ParseRegistryText(bytes);
+        bool changed = false;
+        if (int refused = change(doc, changed))
+            return refused;
+        if (!changed)
+            return 0;
+        if (doc.unreadableLines > 0) {
+            // The new file leaves the unreadable lines out, so they are kept before it replaces them.
+            if (int copyErr = ReplaceFileAtomically(badCopy, bytes, 0600))
+                return copyErr;
+            keptCopy = true;
+        }
+        if (int writeErr = ReplaceFileAtomically(file, FormatRegistryText(doc), mode))
+            return writeErr;
+    }
+    if (keptCopy)
+        if (UnreadableFileHandler handler = g_unreadableHandler.load())
+            handler(file.string(), badCopy.string());
+    return 0;
+}
+
+void SetUnreadableFileHandler(UnreadableFileHandler handler)
+{
+    g_unreadableHandler.store(handler);
+}
+
+} // namespace fw::platform

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The one settings file that holds the registry: its text form, and reading and replacing it.
+//
+// The file has one section per key path and one line per value:
+//
+//     [SOFTWARE\Quillon\Fretwise]
+//     "FRWPort"="80"
+//     "MIDI Device"="Synth \"A\"\nsecond line"
+//     @="the key's unnamed value"
+//
+// Names and values are quoted; inside quotes a backslash starts an escape (\\ \" \n \r \t \xHH),
+// so any byte but NUL round-trips. Blank lines and lines starting with ';' or '#' are kept as
+// they are. Key paths and value names compare without regard to ASCII case, as the registry's do.
+namespace fw::platform {
+
+struct RegistryLine
+{
+    enum class Kind
+    {
+        Other,   // a blank line or a comment, kept as it was
+        Section, // `text` is the key path
+        Value,   // `name` and `data`; an empty name is the unnamed value
+    };
+    Kind kind = Kind::Other;
+    std::string text;
+    std::string name;
+    std::string data;
+};
+
+struct RegistryDocument
+{
+    std::vector<RegistryLine> lines;
+    // Lines that could not be read (garbage, a truncated line, a value before any section).
+    // They are left out of `lines`.
+    std::size_t unreadableLines = 0;
+};
+
+// Every line that can be read; never fails.
+RegistryDocument ParseRegistryText(std::string_view text);
+std::string FormatRegistryText(const RegistryDocument& doc);
+
+// A key path is one or more names joined by single backslashes, each name free of control bytes.
+bool IsValidKeyPath(std::string_view path);
+
+// A key exists when it has a section of its own or some key below it has one.
+bool KeyExists(const RegistryDocument& doc, std::string_view key);
+// The first value of that name in a section of the key, or null.
+const std::string* FindValue(const RegistryDocument& doc, std::string_view key, std::string_view name);
+// Adds a section for the key unless the key exists; true when the document changed.
+bool AddKey(RegistryDocument& doc, std::string_view key);
+// Replaces the value's data, or adds the value to the key's first section (adding the section
+// when the key has none); true when the document changed.
+bool SetValue(RegistryDocument& doc, std::string_view key, std::string_view name, std::string_view data);
+// Removes every value of that name in the key's sections; true when there was one.
+bool DeleteValue(RegistryDocument& doc, std::string_view key, std::string_view name);
+// The key's value names in file order, each once (the unnamed value as "").
+std::vector<std::string> ValueNames(const RegistryDocument& doc, std::string_view key);
+
+// $FRETWISE_REGISTRY when set and not empty, else $XDG_CONFIG_HOME/fretwise/registry.ini
+// (~/.config/fretwise/registry.ini when XDG_CONFIG_HOME is unset or relative). Read on every call.
+std::filesystem::path RegistryFilePath();
+
+// Reads and parses the file as it is on disk now. A missing file is an empty document.
+// Returns 0 or the errno of the failure.
+int ReadRegistryFile(const std::filesystem::path& file, RegistryDocument& doc);
+
+// One change of the file, made while holding an exclusive lock (flock on "<file>.lock", which
+// every process writing this file takes): the file is read afresh, `change` edits the document
+// and returns 0 (or an errno that cancels the change) and sets `changed`; a changed document
+// then replaces the file atomically (a temporary file in the same folder, synced and renamed
+// over it), so a reader or a writer killed at any moment sees either the old file or the new.
+// A file holding unreadable lines is first copied byte for byte to "<file>.bad".
+// Returns 0 or the errno of the failure; on failure the file is as it was.
+using RegistryChange = std::function<int(RegistryDocument& doc, bool& changed)>;
+int UpdateRegistryFile(const std::filesystem::path& file, const RegistryChange& change);
+
+// Told, after the write, each time an unreadable file was kept as a copy before being replaced.
+using UnreadableFileHandler = void (*)(const std::string& file, const std::string& copy);
+void SetUnreadableFileHandler(UnreadableFileHandler handler);
+
+} // namespace fw::platform
