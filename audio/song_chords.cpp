@@ -1,0 +1,34 @@
+#include "song_chords.h"
+
+#include "diagram/chord_selection.h"
+
+namespace fw {
+
+CSongChords::CSongChords(SongAnalysis& song, CChordShape& currentChord, std::recursive_mutex& playerLock,
+                         SelectedCallback onSelected)
+    : m_song(song), m_chord(currentChord), m_lock(playerLock), m_onSelected(std::move(onSelected))
+{}
+
+template <typename Move> void CSongChords::Select(Move move, bool select)
+{
+    std::lock_guard lock(m_lock);
+    if (move(m_song, m_chord) && m_onSelected)
+        m_onSelected(m_song.chordCursor, select);
+}
+
+void CSongChords::SelectFirstChord(bool select)
+{
+    Select(fw::SelectFirstChord, select);
+}
+
+void CSongChords::SelectNextChord(bool select)
+{
+    Select(fw::SelectNextChord, select);
+}
+
+void CSongChords::SelectPreviousChord(bool select)
+{
+    Select(fw::SelectPreviousChord, select);
+}
+
+} // namespace fw

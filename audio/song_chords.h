@@ -1,0 +1,37 @@
+#pragma once
+
+#include "audio/player_interfaces.h"
+
+#include <functional>
+#include <mutex>
+
+namespace fw {
+
+class CChordShape;
+struct SongAnalysis;
+
+// A song's analysis as the player's song: each selection moves the chord cursor and makes the
+// chord current under the player lock, then reports the chord (its index and whether to
+// highlight it) to onSelected, still under the lock: onSelected must not wait for another thread.
+class CSongChords : public IPlayerSong
+{
+public:
+    using SelectedCallback = std::function<void(int chordIndex, bool select)>;
+
+    CSongChords(SongAnalysis& song, CChordShape& currentChord, std::recursive_mutex& playerLock,
+                SelectedCallback onSelected = {});
+
+    void SelectFirstChord(bool select) override;
+    void SelectNextChord(bool select) override;
+    void SelectPreviousChord(bool select) override;
+
+private:
+    template <typename Move> void Select(Move move, bool select);
+
+    SongAnalysis& m_song;
+    CChordShape& m_chord;
+    std::recursive_mutex& m_lock;
+    SelectedCallback m_onSelected;
+};
+
+} // namespace fw

@@ -1,0 +1,157 @@
+// The player's tick on a thread of its own while the GUI side rescans the song, reselects chords
+// and pauses and resumes; meant to run under ThreadSanitizer as well as in the normal build.
+#include "audio/rhythm_player.h"
+#include "audio/song_chords.h"
+#include "diagram/chord_shape.h"
+#include "engine/song_analysis.h"
+#include "player_doubles.h"
+
+#include <algorithm>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace fw {
+namespace {
+
+// Calls its tick back to back on its own thread until stopped; Stop joins the thread.
+class ThreadTimer : public IPlayerTimer
+{
+public:
+    ~ThreadTimer() override { Stop(); }
+    StartResult Start(int, std::function<void()> onTick) override
+    {
+        Stop();
+        m_stop = false;
+        m_thread = std::thread([this, onTick = std::move(onTick)] {
+            while (!m_stop.load()) {
+                onTick();
+                std::this_thread::yield();
+            }
+        });
+        return StartResult::Running;
+    }
+    void Stop() override
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{true};
+    std::thread m_thread;
+};
+
+constexpr const char* kSongA = "Tempo: 200\r\nStrumA : X/3/\r\n[StrumA]\r\nC Am7 F G7 C/G.. Dm\r\n";
+constexpr const char* kSongB = "CAPO: 2\r\nStrumB : XX\r\n[StrumB] [PickB]\r\nE A B7 F#m Bbsus4\r\n";
+
+std::vector<std::set<int>> ShapesOf(const char* text)
+{
+    SongAnalysis song = ScanSong(text);
+    CChordShape shape;
+    shape.SetBaseFretText(song.capo);
+    std::vector<std::set<int>> shapes;
+    for (const ChordRecord& chord : song.chords) {
+        NameParts parts = SplitChordName(chord.name);
+        shape.Compute(parts.root, chord.bass, parts.suffix, chord.root);
+        std::set<int> notes;
+        for (int n : shape.StringNotes())
+            if (n >= 0)
+                notes.insert(n + 48);
+        shapes.push_back(notes);
+    }
+    return shapes;
+}
+
+TEST(PlayerThreads, TicksSeeWholeChordsWhileTheSongIsRescanned)
+{
+    CChordShape shape;
+    ThreadTimer timer;
+    test::RecordingMidiOut midi;
+    std::atomic<int> ticks{0};
+    PlayerView view;
+    view.stepBoxEnabled = [&](int, bool enabled) {
+        if (!enabled) { // once per tick, under the lock, before its notes
+            ticks.fetch_add(1);
+            midi.ShortMsg(0xFF);
+        }
+    };
+    SongAnalysis song;
+    std::atomic<int> highlighted{0};
+    CRhythmPlayer player(shape, timer, midi, view);
+    CSongChords chords(song, shape, player.Lock(), [&](int, bool) { highlighted.fetch_add(1); });
+
+    // The song view's hand-over after a scan, without the reset that would stop the player.
+    auto rescan = [&](const char* text) {
+        SongAnalysis fresh = ScanSong(text);
+        {
+            std::lock_guard lock(player.Lock());
+            song = std::move(fresh);
+            shape.SetBaseFretText(song.capo);
+        }
+        player.SetPatternMaps(&song.strumPatterns, &song.pickPatterns);
+        player.SetTempo(song.tempo);
+        player.SetBarLength(3);
+        chords.SelectFirstChord(false);
+        player.Rewind(false);
+    };
+    auto waitForTicks = [&](int more) {
+        const int target = ticks.load() + more;
+        while (ticks.load() < target)
+            std::this_thread::yield();
+    };
+
+    rescan(kSongA);
+    player.SetView(&chords, false);
+    player.Play();
+    for (int round = 0; round < 200; ++round) {
+        rescan(round % 2 == 0 ? kSongB : kSongA);
+        waitForTicks(3);
+        chords.SelectNextChord(true);
+        player.NextChord();
+        player.SetPicking(round % 3 == 0);
+        player.SetStep(round % 16 + 1, round % 2 == 0);
+        if (round % 25 == 0) {
+            player.Stop();
+            player.Stop(); // resumes
+        }
+        if (round % 40 == 0) {
+            player.SetView(&chords, true); // resets to idle
+            player.Play();
+        }
+        waitForTicks(2);
+    }
+    player.Close();
+
+    std::vector<std::set<int>> shapes = ShapesOf(kSongA);
+    for (auto& s : ShapesOf(kSongB))
+        shapes.push_back(s);
+    // Every tick's string notes belong to one chord of one of the songs, never to a mixture.
+    std::set<int> tickNotes;
+    int checked = 0;
+    auto checkTick = [&] {
+        if (tickNotes.empty())
+            return;
+        ++checked;
+        bool whole = std::any_of(shapes.begin(), shapes.end(), [&](const std::set<int>& s) {
+            return std::includes(s.begin(), s.end(), tickNotes.begin(), tickNotes.end());
+        });
+        EXPECT_TRUE(whole) << "a tick sounded notes of no single chord";
+        tickNotes.clear();
+    };
+    for (const auto& m : midi.sent) {
+        if (m.status == 0xFF)
+            checkTick();
+        else if (m.note >= 48)
+            tickNotes.insert(m.note);
+    }
+    checkTick();
+    EXPECT_GT(checked, 100);
+    EXPECT_GT(highlighted.load(), 0);
+}
+
+} // namespace
+} // namespace fw
