@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+// The settings store: every persistent setting is a text value under the product key.
+// Each call opens the key, does its one operation and closes the key again; nothing is cached,
+// so a value written anywhere (in this process or another) is seen by the next read.
+namespace fw {
+
+// The key every Part keeps its settings under.
+inline constexpr const char* kProductKey = "SOFTWARE\\Quillon\\Fretwise";
+// The key and value naming the log folder; read, never written.
+inline constexpr const char* kDataDirectoryKey = "SOFTWARE\\Ombrel\\Pellmark\\Pellvane";
+inline constexpr const char* kDataDirectoryValue = "DataDirectory";
+
+// The longest text a value holds, in bytes, on both reading and writing.
+inline constexpr unsigned kMaxRegistryText = 259;
+
+// Sets `value` to the empty text, then reads the value. True, with `value` holding the text,
+// only when the value exists, is at most kMaxRegistryText bytes long and is not empty; false
+// (with `value` empty) when it is not set: the key or value is absent, unreadable, longer, or
+// empty. Never logs.
+bool GetRegistryString(const std::string& key, const std::string& name, std::string& value);
+
+// Writes the value, creating the key and its parents when absent. A key that cannot be created
+// is logged ("Registry Key %s not created.\nStatus %d") and gives false. A text longer than
+// kMaxRegistryText is refused, leaving the stored value as it was; a failed write is logged
+// ("Registry attribute %s not set") and gives false. Texts end at their first NUL byte.
+bool SetRegistryString(const std::string& key, const std::string& name, const std::string& value);
+
+// Deletes the value. True when the key does not exist (there is nothing to delete) or the value
+// was deleted; false when the key has no such value or the file cannot be read or written.
+bool DeleteRegistryValue(const std::string& key, const std::string& name);
+
+} // namespace fw

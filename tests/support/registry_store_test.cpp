@@ -1,0 +1,178 @@
+#include "platform/registry.h"
+#include "platform/test_environment.h"
+#include "platform/test_files.h"
+#include "support/log.h"
+#include "support/registry.h"
+
+#include <gtest/gtest.h>
+
+namespace fw {
+namespace {
+
+class RegistryStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitLogFile(kProgramLogFile);
+        SetLogLevel(kLogLow);
+    }
+    std::string Log() const { return test::ReadFileBytes(env.DataFolder() / "FRW.log"); }
+
+    test::TestEnvironment env;
+};
+
+// Stores a value past the settings store's checks, as another program could.
+void StoreRaw(const std::string& name, const std::string& data)
+{
+    platform::RegistryKey key;
+    ASSERT_EQ(platform::RegCreateKey(kProductKey, key), 0);
+    ASSERT_EQ(platform::RegSetValue(key, name, data), 0);
+}
+
+struct ReadCase
+{
+    const char* what;
+    std::string stored; // "<absent>" stores nothing
+    bool set;
+};
+
+class RegistryReadTest : public RegistryStoreTest, public ::testing::WithParamInterface<ReadCase>
+{};
+
+TEST_P(RegistryReadTest, NotSetMeansAbsentUnreadableOrEmpty)
+{
+    const ReadCase& c = GetParam();
+    if (c.stored != "<absent>")
+        StoreRaw("Value", c.stored);
+    std::string value = "left over";
+    EXPECT_EQ(GetRegistryString(kProductKey, "Value", value), c.set) << c.what;
+    EXPECT_EQ(value, c.set ? c.stored : "") << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, RegistryReadTest,
+                         ::testing::Values(ReadCase{"absent", "<absent>", false},
+                                           ReadCase{"empty", "", false}, ReadCase{"number", "80", true},
+                                           ReadCase{"one blank", " ", true},
+                                           ReadCase{"259 bytes", std::string(259, 'a'), true},
+                                           ReadCase{"260 bytes", std::string(260, 'a'), false},
+                                           ReadCase{"4000 bytes", std::string(4000, 'a'), false}));
+
+TEST_F(RegistryStoreTest, MissingKeyReadsAsNotSetAndClearsTheValue)
+{
+    std::string value = "left over";
+    EXPECT_FALSE(GetRegistryString("SOFTWARE\\Nobody", "FRWServer", value));
+    EXPECT_EQ(value, "");
+    EXPECT_FALSE(std::filesystem::exists(env.RegistryFile())); // reading creates nothing
+}
+
+TEST_F(RegistryStoreTest, WrittenTextsReadBackExactly)
+{
+    for (const std::string& text : {std::string("80"), std::string(259, 'z'),
+                                    std::string("a b\n\"c\"\\d\xE9"), std::string("Version 3.01")}) {
+        ASSERT_TRUE(SetRegistryString(kProductKey, "MIDI Device", text));
+        std::string value;
+        ASSERT_TRUE(GetRegistryString(kProductKey, "MIDI Device", value));
+        EXPECT_EQ(value, text);
+    }
+    ASSERT_TRUE(SetRegistryString(kProductKey, "", "unnamed"));
+    std::string value;
+    ASSERT_TRUE(GetRegistryString(kProductKey, "", value));
+    EXPECT_EQ(value, "unnamed");
+}
+
+TEST_F(RegistryStoreTest, EmptyTextClearsAValue)
+{
+    ASSERT_TRUE(SetRegistryString(kProductKey, "Alert", "Hello"));
+    ASSERT_TRUE(SetRegistryString(kProductKey, "Alert", ""));
+    std::string value;
+    EXPECT_FALSE(GetRegistryString(kProductKey, "Alert", value));
+}
+
+TEST_F(RegistryStoreTest, OverlongTextIsRefusedAndTheOldValueStays)
+{
+    ASSERT_TRUE(SetRegistryString(kProductKey, "URL", "http://old"));
+    EXPECT_FALSE(SetRegistryString(kProductKey, "URL", std::string(260, 'x')));
+    std::string value;
+    ASSERT_TRUE(GetRegistryString(kProductKey, "URL", value));
+    EXPECT_EQ(value, "http://old");
+    EXPECT_NE(Log().find("<0> Registry attribute URL not set  {}\n"), std::string::npos) << Log();
+}
+
+TEST_F(RegistryStoreTest, TextsEndAtTheirFirstNul)
+{
+    ASSERT_TRUE(SetRegistryString(kProductKey, std::string("FRWPort\0x", 9), std::string("80\0junk", 7)));
+    std::string value;
+    ASSERT_TRUE(GetRegistryString(kProductKey, "FRWPort", value));
+    EXPECT_EQ(value, "80");
+}
+
+struct DeleteCase
+{
+    const char* what;
+    bool keyExists;
+    bool valueExists;
+    bool result;
+};
+
+class RegistryDeleteTest : public RegistryStoreTest, public ::testing::WithParamInterface<DeleteCase>
+{};
+
+TEST_P(RegistryDeleteTest, DeletesAndTellsWhatHappened)
+{
+    const DeleteCase& c = GetParam();
+    if (c.keyExists) {
+        ASSERT_TRUE(SetRegistryString(kProductKey, "Other", "1"));
+    }
+    if (c.valueExists) {
+        ASSERT_TRUE(SetRegistryString(kProductKey, "UpdateSource", "/tmp/frwUpdate"));
+    }
+    EXPECT_EQ(DeleteRegistryValue(kProductKey, "UpdateSource"), c.result) << c.what;
+    std::string value;
+    EXPECT_FALSE(GetRegistryString(kProductKey, "UpdateSource", value));
+    if (c.keyExists) {
+        EXPECT_TRUE(GetRegistryString(kProductKey, "Other", value)); // the rest stays
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RegistryDeleteTest,
+                         ::testing::Values(DeleteCase{"no key", false, false, true},
+                                           DeleteCase{"key without the value", true, false, false},
+                                           DeleteCase{"value present", true, true, true}));
+
+TEST_F(RegistryStoreTest, KeyThatCannotBeCreatedIsLogged)
+{
+    test::WriteFileBytes(env.Root() / "plain-file", "not a folder");
+    env.Set("FRETWISE_REGISTRY", (env.Root() / "plain-file" / "registry.ini").string());
+    EXPECT_FALSE(SetRegistryString(kProductKey, "FRWPort", "80"));
+    EXPECT_NE(Log().find("<0> Registry Key SOFTWARE\\Quillon\\Fretwise not created.\nStatus " +
+                         std::to_string(ENOTDIR) + "  {}\n"),
+              std::string::npos)
+        << Log();
+
+    env.Set("FRETWISE_REGISTRY", env.RegistryFile().string());
+    EXPECT_FALSE(SetRegistryString("SOFTWARE\\\\Bad", "FRWPort", "80"));
+    EXPECT_NE(Log().find("<0> Registry Key SOFTWARE\\\\Bad not created.\nStatus " + std::to_string(EINVAL)),
+              std::string::npos)
+        << Log();
+}
+
+TEST_F(RegistryStoreTest, KeepingAnUnreadableFileIsLogged)
+{
+    const std::string original = "[SOFTWARE\\Quillon\\Fretwise]\n\"FRWPort\"=\"80\"\nnonsense\n";
+    test::WriteFileBytes(env.RegistryFile(), original);
+    std::string value;
+    ASSERT_TRUE(GetRegistryString(kProductKey, "FRWPort", value));
+    ASSERT_TRUE(SetRegistryString(kProductKey, "FRWServer", "host"));
+    EXPECT_EQ(test::ReadFileBytes(env.RegistryFile().string() + ".bad"), original);
+    EXPECT_NE(Log().find("<0> Registry file " + env.RegistryFile().string() +
+                         " could not be read in full; a copy is kept in " + env.RegistryFile().string() +
+                         ".bad  {}\n"),
+              std::string::npos)
+        << Log();
+    ASSERT_TRUE(GetRegistryString(kProductKey, "FRWPort", value));
+    EXPECT_EQ(value, "80");
+}
+
+} // namespace
+} // namespace fw

@@ -1,0 +1,141 @@
+#include "platform/test_environment.h"
+#include "platform/test_files.h"
+#include "support/registry.h"
+#include "support/run_process.h"
+
+#include <gtest/gtest.h>
+
+namespace fw {
+namespace {
+
+class SettingsToolTest : public ::testing::Test
+{
+protected:
+    test::ProcessResult Tool(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), {FW_TOOL_PATH, "settings"});
+        return test::RunProcess(args);
+    }
+
+    test::TestEnvironment env;
+};
+
+TEST_F(SettingsToolTest, SetGetDeleteThroughTheProgramsFunctions)
+{
+    test::ProcessResult r = Tool({"set", "MIDI Device", "Synth 1"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    std::string value;
+    ASSERT_TRUE(GetRegistryString(kProductKey, "MIDI Device", value));
+    EXPECT_EQ(value, "Synth 1");
+
+    ASSERT_TRUE(SetRegistryString(kProductKey, "FRWPort", "80"));
+    r = Tool({"get", "FRWPort"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "80\n");
+
+    r = Tool({"delete", "FRWPort"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_FALSE(GetRegistryString(kProductKey, "FRWPort", value));
+    r = Tool({"delete", "FRWPort"}); // the key exists, the value no longer
+    EXPECT_EQ(r.exitCode, 1);
+    r = Tool({"--key", "SOFTWARE\\Nobody", "delete", "FRWPort"}); // no key: nothing to delete
+    EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST_F(SettingsToolTest, GetOfAValueNotSetExitsOneSilently)
+{
+    ASSERT_TRUE(SetRegistryString(kProductKey, "Alert", ""));
+    for (const char* name : {"Alert", "URL"}) {
+        test::ProcessResult r = Tool({"get", name});
+        EXPECT_EQ(r.exitCode, 1) << name;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST_F(SettingsToolTest, OverlongValueIsRefused)
+{
+    test::ProcessResult r = Tool({"set", "URL", std::string(260, 'u')});
+    EXPECT_EQ(r.exitCode, 1);
+    r = Tool({"set", "URL", std::string(259, 'u')});
+    EXPECT_EQ(r.exitCode, 0);
+    r = Tool({"get", "URL"});
+    EXPECT_EQ(r.out, std::string(259, 'u') + "\n");
+}
+
+TEST_F(SettingsToolTest, ListShowsEveryValueInFileOrder)
+{
+    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+             {"FRWServer", "host"}, {"Alert", "x"}, {"MIDI Device", "Synth"}, {"", "unnamed"}})
+        ASSERT_TRUE(SetRegistryString(kProductKey, name, value));
+    ASSERT_TRUE(SetRegistryString(kProductKey, "Alert", "")); // cleared values list as empty
+    ASSERT_TRUE(SetRegistryString(kDataDirectoryKey, kDataDirectoryValue, "D:\\Logs"));
+
+    test::ProcessResult r = Tool({"list"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "FRWServer=host\nAlert=\nMIDI Device=Synth\n=unnamed\n");
+
+    r = Tool({"--key", kDataDirectoryKey, "list"});
+    EXPECT_EQ(r.out, "DataDirectory=D:\\Logs\n");
+    r = Tool({"--key=SOFTWARE\\Nobody", "list"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(SettingsToolTest, KeyOptionAddressesAnotherKey)
+{
+    test::ProcessResult r = Tool({"set", "--key", kDataDirectoryKey, "DataDirectory", "/var/log/x"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::string value;
+    ASSERT_TRUE(GetRegistryString(kDataDirectoryKey, kDataDirectoryValue, value));
+    EXPECT_EQ(value, "/var/log/x");
+    EXPECT_FALSE(GetRegistryString(kProductKey, kDataDirectoryValue, value));
+
+    r = Tool({"--", "set", "--odd name", "-1"}); // after --, words that look like options are operands
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_TRUE(GetRegistryString(kProductKey, "--odd name", value));
+    EXPECT_EQ(value, "-1");
+}
+
+struct UsageCase
+{
+    std::vector<std::string> args;
+    const char* message;
+};
+
+class SettingsToolUsageTest : public SettingsToolTest, public ::testing::WithParamInterface<UsageCase>
+{};
+
+TEST_P(SettingsToolUsageTest, WrongUseExitsTwoWithAMessage)
+{
+    test::ProcessResult r = Tool(GetParam().args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("fretwise-tool: ") + GetParam().message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Args, SettingsToolUsageTest,
+    ::testing::Values(UsageCase{{}, "settings: missing get, set, delete or list"},
+                      UsageCase{{"fetch", "X"},
+                                "settings: unknown action 'fetch' (get, set, delete or list)"},
+                      UsageCase{{"get"}, "settings get: missing NAME"},
+                      UsageCase{{"set", "A"}, "settings set: missing NAME VALUE"},
+                      UsageCase{{"get", "A", "B"}, "settings get: unexpected argument 'B'"},
+                      UsageCase{{"list", "A"}, "settings list: unexpected argument 'A'"},
+                      UsageCase{{"get", "A", "--key"}, "settings: --key needs a key path"},
+                      UsageCase{{"--value", "get", "A"}, "settings: unknown option '--value'"}));
+
+TEST_F(SettingsToolTest, UnreadableSettingsFileFailsTheList)
+{
+    std::filesystem::create_directories(env.RegistryFile());
+    test::ProcessResult r = Tool({"list"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(
+        r.err,
+        "fretwise-tool: settings list: cannot read key 'SOFTWARE\\Quillon\\Fretwise': Is a directory\n");
+}
+
+} // namespace
+} // namespace fw
