@@ -1,0 +1,13 @@
+# The compile policy every Fretwise target links, kept in one place so no target drifts.
+add_library(fw_policy INTERFACE)
+target_compile_features(fw_policy INTERFACE cxx_std_20)
+target_compile_options(fw_policy INTERFACE
+  -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual
+  $<$<BOOL:${FW_WERROR}>:-Werror>)
+target_compile_definitions(fw_policy INTERFACE
+  QT_NO_CONTEXTLESS_CONNECT QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+
+if(FW_SANITIZE)
+  add_compile_options(-fsanitize=${FW_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${FW_SANITIZE})
+endif()

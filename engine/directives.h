@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Playback settings that a song carries as ordinary words: TEMPO, CAPO, CHORDLENGTH and named
+// STRUM and PICK patterns with the places from which they are used.
+namespace fw {
+
+inline constexpr int kDefaultTempo = 126;
+inline constexpr int kDefaultChordLength = 16;
+inline constexpr std::string_view kDefaultCapo = "Open";
+
+// Pattern name to pattern text, as defined in the song ("StrumVerse : X/X/" defines Verse).
+using PatternTable = std::map<std::string, std::string>;
+
+// A word such as [StrumVerse] that says from where on a named pattern is used.
+struct PatternUse
+{
+    std::string name;
+    std::size_t offset = 0; // offset of the directive word's first character
+
+    bool operator==(const PatternUse&) const = default;
+};
+
+enum class Directive
+{
+    None,
+    Tempo,
+    Capo,
+    ChordLength,
+    Strum,
+    Pick
+};
+
+// The directive a word names: its first characters equal one of the names, compared without
+// regard to case, tested in the order TEMPO, CAPO, CHORDLENGTH, STRUM, PICK.
+Directive DirectiveOfWord(std::string_view word);
+
+// The decimal integer at the start of a text: leading blanks skipped, an optional sign, then
+// digits; 0 when there are none. Values beyond the range of int saturate.
+int LeadingInteger(std::string_view text);
+
+// The use in force at a chord starting at `chordStart`: the last use at or before it, or the
+// first use when all lie after it; none for an empty list.
+const PatternUse* PatternUseInForce(const std::vector<PatternUse>& uses, std::size_t chordStart);
+
+} // namespace fw

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "vocabulary.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace fw::detail {
+
+// A song text followed by a sentinel that gives its last word an ending character, read without
+// copying the text. Positions past the text fall into the sentinel.
+class WorkText
+{
+public:
+    WorkText(std::string_view text, std::string_view sentinel)
+        : m_text(reinterpret_cast<const unsigned char*>(text.data())), m_size(text.size()),
+          m_sentinel(sentinel)
+    {}
+
+    std::size_t TextSize() const { return m_size; }
+    std::size_t Last() const { return m_size + m_sentinel.size() - 1; }
+
+    unsigned char operator[](std::size_t i) const
+    {
+        return i < m_size ? m_text[i] : static_cast<unsigned char>(m_sentinel[i - m_size]);
+    }
+
+    // The first position at or after p that holds a word's ending character; p must not lie past
+    // the last character, and the sentinel always ends in one.
+    std::size_t FindWordEnd(std::size_t p) const
+    {
+        while (p < m_size && !IsWordEnd(m_text[p]))
+            ++p;
+        if (p < m_size)
+            return p;
+        while (!IsWordEnd((*this)[p]))
+            ++p;
+        return p;
+    }
+
+    // The first position at or after p that does not end a word, or Last() + 1 when there is none.
+    std::size_t SkipWordEnds(std::size_t p) const
+    {
+        while (p < m_size && IsWordEnd(m_text[p]))
+            ++p;
+        while (p < m_size + m_sentinel.size() && p >= m_size && IsWordEnd((*this)[p]))
+            ++p;
+        return p;
+    }
+
+    // Characters [from, to), which lie either within the text or within the sentinel.
+    std::string_view Slice(std::size_t from, std::size_t to) const
+    {
+        if (to <= m_size)
+            return {reinterpret_cast<const char*>(m_text) + from, to - from};
+        if (from >= m_size)
+            return m_sentinel.substr(from - m_size, to - from);
+        return {};
+    }
+
+    // Characters [from, to) copied, for a run that may reach from the text into the sentinel.
+    std::string Copy(std::size_t from, std::size_t to) const
+    {
+        std::string out;
+        out.reserve(to - from);
+        for (std::size_t i = from; i < to; ++i)
+            out.push_back(static_cast<char>((*this)[i]));
+        return out;
+    }
+
+private:
+    const unsigned char* m_text;
+    std::size_t m_size;
+    std::string_view m_sentinel;
+};
+
+} // namespace fw::detail

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Fretwise needs (when any is missing), builds it, and then
+# runs the program (./setup.sh run) or every test (./setup.sh test).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+mode=${1:-run}
+case "$mode" in
+  run | test) ;;
+  *) echo "usage: ./setup.sh run|test" >&2; exit 2 ;;
+esac
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  clang libclang-rt-14-dev clang-format
+  libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -q
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+build=${FW_BUILD_DIR:-build}
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFW_WERROR=$werror >/dev/null
+cmake --build "$build"
+
+if [ "$mode" = test ]; then
+  ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+else
+  song=examples/amazing-grace.crd
+  tool="$build/tools/fretwise-tool"
+  echo "== fretwise-tool scan $song"
+  "$tool" scan "$song"
+  echo
+  echo "== fretwise-tool key $song"
+  "$tool" key "$song"
+  echo "== fretwise-tool transpose 2 $song"
+  "$tool" transpose 2 "$song"
+fi

@@ -1,0 +1,103 @@
+// Properties that hold for every real chord sheet: the scan and the transposition agree with the
+// plain implementation, transposing there and back is a respelling, and transposition keeps the
+// chords of a song and their lengths.
+#include "engine/song_analysis.h"
+#include "engine/transposition.h"
+#include "reference_engine.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fw {
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<std::filesystem::path> CorpusFiles()
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(FW_CORPUS_DIR))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class CorpusTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(std::filesystem::is_directory(FW_CORPUS_DIR))
+            << "the chord sheet corpus is missing: " << FW_CORPUS_DIR << " (set FW_CORPUS_DIR)";
+        m_files = CorpusFiles();
+        ASSERT_GT(m_files.size(), 50u);
+    }
+    std::vector<std::filesystem::path> m_files;
+};
+
+TEST_F(CorpusTest, ScanAgreesWithThePlainImplementation)
+{
+    std::size_t chords = 0;
+    for (const auto& path : m_files) {
+        const std::string text = ReadFile(path);
+        const SongAnalysis song = ScanSong(text);
+        ASSERT_EQ(song, reference::Scan(text)) << path;
+        chords += song.chords.size();
+    }
+    EXPECT_GT(chords, 1000u);
+}
+
+TEST_F(CorpusTest, TranspositionAgreesWithThePlainImplementation)
+{
+    for (const auto& path : m_files) {
+        const std::string text = ReadFile(path);
+        for (int shift : {0, 5, 11})
+            ASSERT_EQ(TransposeText(text, shift),
+                      reference::Transpose(text, shift, LookupTable::Normal().Cells()))
+                << path << " by " << shift;
+        ASSERT_EQ(ReplaceLowerCaseChords(text),
+                  reference::Transpose(text, 0, LookupTable::LowerCase().Cells()))
+            << path;
+    }
+}
+
+TEST_F(CorpusTest, TransposingThereAndBackIsARespelling)
+{
+    for (const auto& path : m_files) {
+        const std::string text = ReadFile(path);
+        const std::string respelled = TransposeText(text, 0);
+        for (int n = 1; n < 12; ++n)
+            ASSERT_EQ(TransposeText(TransposeText(text, n), 12 - n), respelled) << path << " by " << n;
+    }
+}
+
+TEST_F(CorpusTest, TranspositionKeepsTheChordsAndTheirLengths)
+{
+    for (const auto& path : m_files) {
+        const std::string text = ReadFile(path);
+        const SongAnalysis original = ScanSong(text);
+        for (int n : {1, 2, 7}) {
+            const SongAnalysis moved = ScanSong(TransposeText(text, n));
+            ASSERT_EQ(moved.chords.size(), original.chords.size()) << path << " by " << n;
+            for (std::size_t i = 0; i < original.chords.size(); ++i) {
+                ASSERT_EQ(moved.chords[i].duration, original.chords[i].duration) << path << " chord " << i;
+                ASSERT_EQ(moved.chords[i].root, (original.chords[i].root + n) % 12) << path << " chord " << i;
+                ASSERT_EQ(moved.chords[i].minor, original.chords[i].minor) << path << " chord " << i;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace fw

@@ -1,0 +1,194 @@
+#pragma once
+
+// A second, deliberately plain implementation of the song scan and the transposition: the work
+// text is built with its sentinel, suffix pieces and root keys are searched as substrings of the
+// suffix list and the 384-character tables, and every word is walked byte by byte. The engine
+// must give exactly its results; the tests and the differential fuzz target compare the two.
+
+#include "engine/directives.h"
+#include "engine/song_analysis.h"
+#include "engine/vocabulary.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fw::reference {
+
+inline bool EndsWord(unsigned char c)
+{
+    return c <= 0x20 || c >= 0x80 ||
+           std::string_view(" ',;/:-()[]{}<>|_.*").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+inline std::string RootPartOf(const std::string& word, char ending)
+{
+    const std::string extended = word + ending;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const auto c = static_cast<unsigned char>(word[i]);
+        if (EndsWord(c) || (c >= '0' && c <= '9'))
+            return word.substr(0, i);
+        const std::string piece = extended.substr(i, 3);
+        const std::size_t at = std::string_view("susmajmindimaugadd").find(piece);
+        if (at != std::string_view::npos && at % 3 == 0)
+            return word.substr(0, i);
+    }
+    return word;
+}
+
+inline std::optional<int> CellOf(const std::string& rootPart, std::string_view cells)
+{
+    const std::string key = (rootPart + "    ").substr(0, 4);
+    const std::size_t at = cells.find(key);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    return static_cast<int>(at / 4);
+}
+
+inline std::string ReplaceMin(std::string word)
+{
+    for (std::size_t at = word.find("min"); at != std::string::npos; at = word.find("min", at + 1))
+        word.replace(at, 3, "m");
+    while (!word.empty() && word.back() == ' ')
+        word.pop_back();
+    return word;
+}
+
+inline bool SameNoCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+inline bool StartsNoCase(const std::string& word, std::string_view name)
+{
+    if (word.size() < name.size())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(word[i])) != name[i])
+            return false;
+    return true;
+}
+
+inline SongAnalysis Scan(std::string_view song)
+{
+    SongAnalysis result;
+    const std::string text = std::string(song) + " #END# ";
+    const std::size_t last = text.size() - 1;
+    const std::string_view cells = LookupTable::Normal().Cells();
+    std::size_t p = 0;
+    for (;;) {
+        std::size_t e = p;
+        while (!EndsWord(static_cast<unsigned char>(text[e])))
+            ++e;
+        const std::string word = text.substr(p, e - p);
+        std::size_t next = e + 1;
+
+        for (std::string_view name : {"TEMPO", "CAPO", "CHORDLENGTH", "STRUM", "PICK"}) {
+            if (!StartsNoCase(word, name))
+                continue;
+            std::size_t q = e;
+            bool colon = false;
+            while (q != last && (text[q] == ' ' || text[q] == ':')) {
+                colon |= text[q] == ':';
+                ++q;
+            }
+            if (colon) {
+                std::size_t v = q;
+                while (static_cast<unsigned char>(text[v]) > 0x20 &&
+                       static_cast<unsigned char>(text[v]) < 0x80)
+                    ++v;
+                const std::string value = text.substr(q, v - q);
+                next = v;
+                if (name == "TEMPO")
+                    result.tempo = LeadingInteger(value);
+                else if (name == "CHORDLENGTH")
+                    result.chordLength = LeadingInteger(value);
+                else if (name == "CAPO")
+                    result.capo = value;
+                else if (name == "STRUM")
+                    result.strumPatterns[word.substr(5)] = value;
+                else
+                    result.pickPatterns[word.substr(4)] = value;
+            } else if (name == "STRUM") {
+                result.strumUses.push_back({word.substr(5), p});
+            } else if (name == "PICK") {
+                result.pickUses.push_back({word.substr(4), p});
+            }
+            break;
+        }
+
+        if (const auto cell = CellOf(RootPartOf(word, text[e]), cells)) {
+            ChordRecord chord;
+            chord.name = ReplaceMin(word);
+            chord.start = p;
+            chord.end = e;
+            chord.root = *cell % 12;
+            chord.minor = *cell >= 48;
+            std::size_t mark = e;
+            next = e + 1;
+            if (text[e] == '/' && e != last) {
+                std::size_t b = e + 1;
+                while (std::string_view("ABCDEFG#b").find(text[b]) != std::string_view::npos)
+                    ++b;
+                if (b > e + 1) {
+                    chord.bass = text.substr(e + 1, b - e - 1);
+                    chord.end = b;
+                    mark = b;
+                    next = b;
+                }
+            }
+            if (text[mark] == '.' || text[mark] == '/') {
+                std::size_t r = mark;
+                while (text[r] == text[mark])
+                    ++r;
+                chord.duration = static_cast<int>(1 + r - mark);
+                next = r;
+            }
+            ++result.cellCounts[*cell];
+            bool listed = false;
+            for (const std::string& used : result.chordsUsed)
+                listed = listed || SameNoCase(used, chord.name);
+            if (!listed)
+                result.chordsUsed.push_back(chord.name);
+            result.chords.push_back(chord);
+        }
+        if (e == last)
+            break;
+        p = next;
+    }
+    return result;
+}
+
+inline std::string Transpose(std::string_view song, int shift, std::string_view cells)
+{
+    const std::string text = std::string(song) + "  PADDING  ";
+    std::string out;
+    std::size_t p = 0;
+    while (p < text.size()) {
+        std::size_t e = p;
+        while (e < text.size() && !EndsWord(static_cast<unsigned char>(text[e])))
+            ++e;
+        const std::string word = text.substr(p, e - p);
+        const std::string root = RootPartOf(word, e < text.size() ? text[e] : ' ');
+        if (const auto cell = CellOf(root, cells))
+            out += std::string(ShiftedName(*cell, shift)) + word.substr(root.size());
+        else
+            out += word;
+        if (e < text.size()) {
+            if (text[e] == '\n' && (e == 0 || text[e - 1] != '\r'))
+                out += '\r';
+            out += text[e];
+        }
+        p = e + 1;
+    }
+    return out.substr(0, out.size() - 11);
+}
+
+} // namespace fw::reference

@@ -1,0 +1,82 @@
+#include "command.h"
+
+#include <array>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace fw::tool {
+extern const Command kScanCommand;
+extern const Command kTransposeCommand;
+extern const Command kLowerCommand;
+extern const Command kKeyCommand;
+#ifdef FW_TOOL_AUDIO
+extern const Command kShapeCommand;
+extern const Command kRenderCommand;
+#endif
+extern const Command kSettingsCommand;
+} // namespace fw::tool
+
+namespace {
+
+using fw::tool::Command;
+
+const std::array kCommands{
+    &fw::tool::kScanCommand,     &fw::tool::kTransposeCommand,
+    &fw::tool::kLowerCommand,    &fw::tool::kKeyCommand,
+#ifdef FW_TOOL_AUDIO
+    &fw::tool::kShapeCommand,    &fw::tool::kRenderCommand,
+#endif
+    &fw::tool::kSettingsCommand,
+};
+
+void PrintUsage()
+{
+    std::string usage = "usage: fretwise-tool COMMAND [ARGS...]\n"
+                        "       fretwise-tool COMMAND --help\n\n"
+                        "Commands:\n";
+    for (const Command* command : kCommands) {
+        const std::string_view first = command->usage.substr(0, command->usage.find('\n'));
+        usage += "  " + std::string(first.substr(first.find(' ') + 1)) + "\n";
+    }
+    std::fputs(usage.c_str(), stdout);
+}
+
+int Fail(const std::string& what)
+{
+    std::fprintf(stderr, "fretwise-tool: %s\n", what.c_str());
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.empty())
+        return Fail("missing COMMAND (see fretwise-tool --help)");
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        PrintUsage();
+        return 0;
+    }
+    for (const Command* command : kCommands) {
+        if (command->name != args[0])
+            continue;
+        const fw::tool::Args rest = fw::tool::Args(args).subspan(1);
+        for (std::string_view arg : rest) {
+            if (arg == "--help" || arg == "-h") {
+                std::fputs(std::string(command->usage).c_str(), stdout);
+                return 0;
+            }
+        }
+        try {
+            return command->run(rest);
+        } catch (const fw::tool::UsageError& error) {
+            return Fail(error.what());
+        } catch (const std::exception& error) {
+            return Fail(error.what());
+        }
+    }
+    return Fail("unknown command '" + std::string(args[0]) + "' (see fretwise-tool --help)");
+}
