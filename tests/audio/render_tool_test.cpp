@@ -1,0 +1,287 @@
+#include "diagram/chord_selection.h"
+#include "diagram/chord_shape.h"
+#include "engine/song_analysis.h"
+#include "midi_reader.h"
+#include "tool_run.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <optional>
+#include <set>
+#include <tuple>
+#include <vector>
+
+namespace fw {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFileBytes;
+using test::RunTool;
+
+const fs::path kFixtures = fs::path(FW_FIXTURES_DIR) / "render";
+
+struct Note
+{
+    std::int64_t tick;
+    int note;
+    int velocity;
+    bool operator==(const Note&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Note& n)
+{
+    return out << "{" << n.tick << ", " << n.note << ", " << n.velocity << "}";
+}
+
+std::vector<Note> NoteOns(const test::MidiFileContents& file)
+{
+    std::vector<Note> notes;
+    for (const auto& e : file.events)
+        if ((e.status & 0xF0) == 0x90 && e.data2 > 0)
+            notes.push_back({e.tick, e.data1, e.data2});
+    return notes;
+}
+
+// What the player must have played of rock.crd: strum pattern X/3/ repeated, the bass on every
+// step, chords Am, C/G (three units), F, G7 of 16 steps a unit, 150 ms a step at tempo 100.
+std::vector<Note> ExpectedRock()
+{
+    SongAnalysis song = ScanSong(ReadFileBytes(kFixtures / "rock.crd"));
+    CChordShape shape;
+    shape.SetVariationIndex(3);
+    shape.SetStretchIndex(1);
+    std::vector<Note> notes;
+    std::int64_t step = 0;
+    SelectFirstChord(song, shape);
+    for (std::size_t chord = 0; chord < song.chords.size(); ++chord) {
+        for (int k = 0; k < 16 * shape.Duration(); ++k, ++step) {
+            const int s = static_cast<int>(step % 16) + 1;
+            const int velocity = s % 4 == 3 ? 85 : 127;
+            notes.push_back({step * 150, shape.BassNote() + 36, velocity});
+            if (s % 2 == 1)
+                for (int n : shape.StringNotes())
+                    notes.push_back({step * 150, n + 48, velocity});
+        }
+        SelectNextChord(song, shape);
+    }
+    return notes;
+}
+
+TEST(RenderTool, MidiFileReadsBackWithEveryNoteAtItsStep)
+{
+    const fs::path scratch = test::ScratchFolder("render-midi");
+    const auto result = RunTool(
+        {"render", (kFixtures / "rock.crd").string(), "-o", (scratch / "rock.mid").string()}, scratch);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "");
+    const auto file = test::ReadMidiFile(ReadFileBytes(scratch / "rock.mid"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->format, 0);
+    EXPECT_EQ(file->tracks, 1);
+    EXPECT_EQ(file->division, 600); // one tick a millisecond: a quarter is four 150 ms steps
+
+    ASSERT_GE(file->events.size(), 2u);
+    EXPECT_EQ(file->events[0].status, 0xFF);
+    EXPECT_EQ(file->events[0].data1, 0x51);
+    EXPECT_EQ(file->events[0].metaData, std::string("\x09\x27\xC0", 3)); // 600000 microseconds
+    EXPECT_EQ(file->events[1].status, 0xC0);
+    EXPECT_EQ(file->events[1].data1, 25);
+
+    EXPECT_EQ(NoteOns(*file), ExpectedRock());
+
+    // Every note is off before it is struck again, and all are off at the end of the last step.
+    std::set<int> sounding;
+    std::int64_t lastTick = -1;
+    for (const auto& e : file->events) {
+        const int kind = e.status & 0xF0;
+        if (kind == 0x90 && e.data2 > 0) {
+            EXPECT_FALSE(sounding.count(e.data1)) << "note " << e.data1 << " struck again at " << e.tick;
+            sounding.insert(e.data1);
+        } else if (kind == 0x80 || kind == 0x90) {
+            EXPECT_TRUE(sounding.count(e.data1));
+            sounding.erase(e.data1);
+        }
+        lastTick = e.tick;
+    }
+    EXPECT_TRUE(sounding.empty());
+    EXPECT_EQ(file->events.back().data1, 0x2F);
+    EXPECT_EQ(lastTick, 96 * 150);
+}
+
+struct Wav
+{
+    int channels = 0;
+    int rate = 0;
+    int bits = 0;
+    std::vector<std::int16_t> samples;
+};
+
+std::optional<Wav> ReadWav(const std::string& bytes)
+{
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+        return std::nullopt;
+    auto u32 = [&](std::size_t at) {
+        std::uint32_t v;
+        std::memcpy(&v, bytes.data() + at, 4);
+        return v;
+    };
+    auto u16 = [&](std::size_t at) {
+        std::uint16_t v;
+        std::memcpy(&v, bytes.data() + at, 2);
+        return v;
+    };
+    Wav wav;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string id = bytes.substr(at, 4);
+        const std::size_t size = u32(at + 4);
+        const std::size_t body = at + 8;
+        if (body + size > bytes.size())
+            return std::nullopt;
+        if (id == "fmt ") {
+            wav.channels = u16(body + 2);
+            wav.rate = static_cast<int>(u32(body + 4));
+            wav.bits = u16(body + 14);
+        } else if (id == "data") {
+            wav.samples.resize(size / 2);
+            std::memcpy(wav.samples.data(), bytes.data() + body, wav.samples.size() * 2);
+        }
+        at = body + size + (size & 1);
+    }
+    return wav;
+}
+
+double Rms(const Wav& wav, double fromSeconds, double toSeconds)
+{
+    const auto from = static_cast<std::size_t>(fromSeconds * wav.rate) * 2;
+    const auto to = std::min(wav.samples.size(), static_cast<std::size_t>(toSeconds * wav.rate) * 2);
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += double(wav.samples[i]) * wav.samples[i];
+    return to > from ? std::sqrt(sum / double(to - from)) : 0;
+}
+
+TEST(RenderTool, WavIsLoudAtTheStrikesAndQuietInTheRests)
+{
+    // Tempo 60: 250 ms steps; the one strike of each bar is step 9, at 2 s for C and 6 s for G.
+    const fs::path scratch = test::ScratchFolder("render-wav");
+    const auto result =
+        RunTool({"render", (kFixtures / "sparse.crd").string(), "-o", (scratch / "s.mid").string(), "--wav",
+                 (scratch / "s.wav").string(), "--no-bass"},
+                scratch);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto wav = ReadWav(ReadFileBytes(scratch / "s.wav"));
+    ASSERT_TRUE(wav);
+    EXPECT_EQ(wav->channels, 2);
+    EXPECT_EQ(wav->rate, 44100);
+    EXPECT_EQ(wav->bits, 16);
+    const double length = double(wav->samples.size()) / 2 / wav->rate;
+    EXPECT_GE(length, 8.0); // two bars of 16 steps, then the strings ring out
+    EXPECT_LT(length, 10.0);
+
+    const double firstStrike = Rms(*wav, 2.0, 2.2);
+    const double secondStrike = Rms(*wav, 6.0, 6.2);
+    EXPECT_LT(Rms(*wav, 0.0, 1.95), 50); // nothing before the first strike
+    EXPECT_GT(firstStrike, 1000);
+    EXPECT_GT(secondStrike, 1000);
+    EXPECT_LT(Rms(*wav, 5.7, 5.95), secondStrike / 5); // C has faded when G is struck
+    EXPECT_LT(Rms(*wav, 8.3, 9.0), 50);                // all notes off at the end
+}
+
+TEST(RenderTool, OptionsOverrideTheSong)
+{
+    const fs::path scratch = test::ScratchFolder("render-options");
+    const auto result =
+        RunTool({"render", (kFixtures / "rock.crd").string(), "-o", (scratch / "o.mid").string(), "--tempo",
+                 "120", "--bar-length", "4", "--picking", "--instrument", "0", "--seconds", "2"},
+                scratch);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto file = test::ReadMidiFile(ReadFileBytes(scratch / "o.mid"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->division, 500);
+    EXPECT_EQ(file->events[1].data1, 0);
+    EXPECT_EQ(file->events.back().tick, 2000);
+    // Picking with the Preset1 rows: step 1 plucks the low and the high E string, no bass.
+    SongAnalysis song = ScanSong(ReadFileBytes(kFixtures / "rock.crd"));
+    CChordShape shape;
+    shape.SetVariationIndex(3);
+    shape.SetStretchIndex(1);
+    SelectFirstChord(song, shape);
+    const auto notes = NoteOns(*file);
+    ASSERT_GE(notes.size(), 2u);
+    EXPECT_EQ(notes[0], (Note{0, shape.StringNotes()[0] + 48, 127}));
+    EXPECT_EQ(notes[1], (Note{0, shape.StringNotes()[5] + 48, 127}));
+    for (const Note& n : notes)
+        EXPECT_LT(n.tick, 2000);
+    // Four steps of Am, then C/G for twelve: the chord changes on the fifth step (step 5 picks string 1).
+    SelectNextChord(song, shape);
+    EXPECT_TRUE(std::count(notes.begin(), notes.end(), Note{4 * 125, shape.StringNotes()[1] + 48, 127}));
+}
+
+TEST(RenderTool, RefusedInputs)
+{
+    const fs::path scratch = test::ScratchFolder("render-refused");
+    const std::string rock = (kFixtures / "rock.crd").string();
+    const std::string out = (scratch / "x.mid").string();
+    struct Case
+    {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"render", rock, "-o", out, "--tempo", "300"}, 2, "--tempo must be a whole number from 25 to 250"},
+        {{"render", rock, "-o", out, "--tempo", "24"}, 2, "--tempo"},
+        {{"render", rock, "-o", out, "--bar-length", "0"},
+         2,
+         "--bar-length must be a whole number from 1 to 32"},
+        {{"render", rock, "-o", out, "--bar-length", "33"}, 2, "--bar-length"},
+        {{"render", rock, "-o", out, "--instrument", "128"}, 2, "--instrument"},
+        {{"render", rock, "-o", out, "--seconds", "0"}, 2, "--seconds"},
+        {{"render", rock, "-o", out, "--tempo"}, 2, "--tempo needs a value"},
+        {{"render", rock}, 2, "missing -o"},
+        {{"render", "-o", out}, 2, "missing FILE"},
+        {{"render", rock, "-o", out, "--loud"}, 2, "unknown option '--loud'"},
+        {{"render", (scratch / "absent.crd").string(), "-o", out}, 2, "cannot open"},
+    };
+    for (const Case& c : cases) {
+        std::string command;
+        for (const auto& a : c.args)
+            command += a + " ";
+        const test::ToolResult result = RunTool(c.args, scratch);
+        EXPECT_EQ(result.status, c.status) << command;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << command << "\n" << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << command;
+        EXPECT_FALSE(fs::exists(out)) << command;
+    }
+}
+
+TEST(RenderTool, SongsWithoutChordsOrWithValuesThePanelRefuses)
+{
+    const fs::path scratch = test::ScratchFolder("render-song-values");
+    const std::string out = (scratch / "x.mid").string();
+    {
+        std::ofstream(scratch / "empty.crd") << "Tempo: 90\r\nno chords in here\r\n";
+        const auto result = RunTool({"render", (scratch / "empty.crd").string(), "-o", out}, scratch);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("has no chords"), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    {
+        std::ofstream(scratch / "wild.crd") << "TEMPO: 300\r\nCHORDLENGTH: 40\r\nC G\r\n";
+        const auto result = RunTool({"render", (scratch / "wild.crd").string(), "-o", out}, scratch);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_NE(result.err.find("warning: the song's tempo 300 is outside 25 to 250"), std::string::npos);
+        EXPECT_NE(result.err.find("warning: the song's chord length 40 is outside 1 to 32"),
+                  std::string::npos);
+        const auto file = test::ReadMidiFile(ReadFileBytes(out));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->division, 4 * 119);                // the panel's 126 stays
+        EXPECT_EQ(file->events.back().tick, 2 * 16 * 119); // and its 16 steps a chord
+    }
+}
+
+} // namespace
+} // namespace fw

@@ -1,0 +1,24 @@
+#include "option_values.h"
+
+#include <charconv>
+
+namespace fw::tool {
+
+std::string_view OptionValue(Args args, std::size_t& i)
+{
+    if (i + 1 >= args.size())
+        throw UsageError(std::string(args[i]) + " needs a value");
+    return args[++i];
+}
+
+int IntegerOption(std::string_view option, std::string_view value, int lo, int hi)
+{
+    int number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc() || end != value.data() + value.size() || number < lo || number > hi)
+        throw UsageError(std::string(option) + " must be a whole number from " + std::to_string(lo) + " to " +
+                         std::to_string(hi) + ", not '" + std::string(value) + "'");
+    return number;
+}
+
+} // namespace fw::tool

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "command.h"
+
+#include <string>
+#include <string_view>
+
+namespace fw::tool {
+
+// The value after an option: args[i + 1], moving i on; a UsageError when there is none.
+std::string_view OptionValue(Args args, std::size_t& i);
+
+// A whole decimal number from lo to hi given for an option; a UsageError otherwise.
+int IntegerOption(std::string_view option, std::string_view value, int lo, int hi);
+
+} // namespace fw::tool

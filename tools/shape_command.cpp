@@ -1,0 +1,99 @@
+// fretwise-tool shape: the fingering the chord diagram shows for a chord name.
+#include "command.h"
+#include "diagram/chord_shape.h"
+#include "engine/song_analysis.h"
+#include "json_text.h"
+#include "option_values.h"
+
+#include <cstdio>
+#include <string>
+
+namespace fw::tool {
+namespace {
+
+// The one chord a name stands for, read as the song scan reads it in a song.
+ChordRecord ChordOfName(std::string_view name)
+{
+    SongAnalysis scan = ScanSong(name);
+    if (scan.chords.size() != 1 || scan.chords[0].start != 0 || scan.chords[0].end != name.size())
+        throw UsageError("shape: '" + std::string(name) + "' is not a chord");
+    return scan.chords[0];
+}
+
+std::string ShapeJson(const CChordShape& shape)
+{
+    std::string out = "{\"title\":";
+    AppendJsonString(out, shape.Title());
+    std::string frets = ",\"frets\":[";
+    std::string notes = ",\"notes\":[";
+    std::string labels = ",\"labels\":[";
+    for (int s = 0; s < CChordShape::kStringCount; ++s) {
+        const char* separator = s == 0 ? "" : ",";
+        const int note = shape.StringNotes()[s];
+        frets += separator;
+        frets += note < 0 ? "null" : std::to_string(note - CChordShape::kOpenStringPitches[s]);
+        notes += separator + std::to_string(note);
+        labels += separator;
+        AppendJsonString(labels, shape.StringLabels()[s]);
+    }
+    out += frets + "]" + notes + "]" + labels + "]";
+    out += ",\"bass\":" + std::to_string(shape.BassNote());
+    out += ",\"baseFret\":" + std::to_string(shape.BaseFret());
+    out += ",\"fretLabel\":";
+    AppendJsonString(out, shape.FretLabel());
+    out += "}\n";
+    return out;
+}
+
+int RunShape(Args args)
+{
+    std::string_view name;
+    bool haveName = false;
+    int variation = 4;
+    int stretch = 4;
+    std::string_view capo = "Open";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--variation")
+            variation = IntegerOption(arg, OptionValue(args, i), 1, CChordShape::kVariationCount);
+        else if (arg == "--stretch")
+            stretch = IntegerOption(arg, OptionValue(args, i), 3, 6);
+        else if (arg == "--capo")
+            capo = OptionValue(args, i);
+        else if (arg.size() > 1 && arg.front() == '-')
+            throw UsageError("shape: unknown option '" + std::string(arg) + "'");
+        else if (haveName)
+            throw UsageError("shape: unexpected argument '" + std::string(arg) + "'");
+        else
+            name = arg, haveName = true;
+    }
+    if (!haveName)
+        throw UsageError("shape: missing CHORD");
+
+    const ChordRecord chord = ChordOfName(name);
+    const NameParts parts = SplitChordName(chord.name);
+    CChordShape shape;
+    shape.SetVariationIndex(variation - 1);
+    shape.SetStretchIndex(stretch - 3);
+    shape.SetBaseFretText(capo);
+    shape.Compute(parts.root, chord.bass, parts.suffix, chord.root);
+
+    const std::string json = ShapeJson(shape);
+    if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fflush(stdout) != 0)
+        throw UsageError("cannot write to standard output");
+    return 0;
+}
+
+} // namespace
+
+extern const Command kShapeCommand{
+    "shape",
+    "usage: fretwise-tool shape CHORD [--variation 1..12] [--stretch 3..6] [--capo TEXT]\n"
+    "Prints the fingering of a chord name as a song writes it (Am7, C/G, Bbsus4) as one JSON object:\n"
+    "title, frets (low E first, null for a string not played), notes (semitones above the C below\n"
+    "middle C, -1 when not played), labels, bass, baseFret and fretLabel. The variation (default 4),\n"
+    "the finger stretch in frets (default 4) and the capo text (default Open, a number gives the\n"
+    "lowest fret) steer the search as in the chord diagram window.\n",
+    RunShape};
+
+} // namespace fw::tool
