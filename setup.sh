@@ -15,6 +15,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
+  libfluidsynth-dev fluid-soundfont-gm
 )
 
 missing=()
