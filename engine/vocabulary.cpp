@@ -88,7 +88,7 @@ LookupTable::LookupTable(std::string cells) : m_cells(std::move(cells))
     // blank, so the substring search can only match whole cells; its first match is the first
     // cell with the same text. Index those first cells by their text.
     for (int k = 0; k < kCellCount; ++k) {
-        const std::string_view text = TrimBlanks(m_cells.substr(k * kCellWidth, kCellWidth));
+        const std::string_view text = TrimBlanks(std::string_view(m_cells).substr(k * kCellWidth, kCellWidth));
         const std::uint32_t key = detail::PackRootKey(text);
         std::size_t i = detail::RootKeySlot(key);
         while (m_slots[i].key != 0 && m_slots[i].key != key)

@@ -20,12 +20,13 @@ void WriteOut(std::string_view bytes)
 
 std::string_view SingleFile(Args args, std::string_view command)
 {
+    for (std::string_view arg : args)
+        if (arg.size() > 1 && arg.front() == '-')
+            throw UsageError(std::string(command) + ": unknown option '" + std::string(arg) + "'");
     if (args.empty())
         throw UsageError(std::string(command) + ": missing FILE");
     if (args.size() > 1)
         throw UsageError(std::string(command) + ": unexpected argument '" + std::string(args[1]) + "'");
-    if (args[0].size() > 1 && args[0].front() == '-')
-        throw UsageError(std::string(command) + ": unknown option '" + std::string(args[0]) + "'");
     return args[0];
 }
 

@@ -1,0 +1,210 @@
+// fretwise-tool's song commands, run as a user runs them: the real binary on real files.
+#include "engine/song_analysis.h"
+#include "engine/transposition.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct ToolRun
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+class ToolTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("fretwise-tool-test-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    std::string Song(const std::string& bytes, const std::string& name = "song.crd")
+    {
+        const auto path = m_dir / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+
+    // Runs the tool with `arguments` (already quoted for the shell), standard input from `input`.
+    ToolRun Tool(const std::string& arguments, const std::string& input = "")
+    {
+        const auto in = m_dir / "stdin", out = m_dir / "stdout", err = m_dir / "stderr";
+        std::ofstream(in, std::ios::binary) << input;
+        const std::string command = std::string(FW_TOOL_PATH) + " " + arguments + " <" + in.string() + " >" +
+                                    out.string() + " 2>" + err.string();
+        const int raw = std::system(command.c_str());
+        return ToolRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
+    }
+
+    std::filesystem::path m_dir;
+};
+
+TEST_F(ToolTest, ScanPrintsTheAnalysisAsJson)
+{
+    const std::string text =
+        "Tempo : 96 bpm\r\nStrumVerse : X/X/\r\n[StrumVerse]\r\nC/G.. Am \"x\\\r\nCapo: 3\r";
+    const ToolRun run = Tool("scan " + Song(text));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto json = nlohmann::json::parse(run.out);
+    const std::string song = text + "\n"; // the lone CR at the end becomes CR LF
+    const std::size_t c = song.find("C/G");
+    EXPECT_EQ(json["chords"][0], nlohmann::json({{"name", "C"},
+                                                 {"bass", "G"},
+                                                 {"start", c},
+                                                 {"end", c + 3},
+                                                 {"root", 0},
+                                                 {"duration", 3},
+                                                 {"minor", false}}));
+    EXPECT_EQ(json["chords"][1]["name"], "Am");
+    EXPECT_EQ(json["chords"][1]["minor"], true);
+    EXPECT_EQ(json["chordsUsed"], nlohmann::json::parse(R"(["C","Am"])"));
+    EXPECT_EQ(json["cellCounts"].size(), 96u);
+    EXPECT_EQ(json["cellCounts"][0], 1);
+    EXPECT_EQ(json["tempo"], 96);
+    EXPECT_EQ(json["chordLength"], 16);
+    EXPECT_EQ(json["capo"], "3");
+    EXPECT_EQ(json["strumPatterns"], nlohmann::json::parse(R"({"Verse":"X/X/"})"));
+    EXPECT_EQ(json["pickPatterns"], nlohmann::json::object());
+    EXPECT_EQ(json["strumUses"],
+              nlohmann::json::array({{{"name", "Verse"}, {"offset", song.find("StrumVerse]")}}}));
+    EXPECT_EQ(json["pickUses"], nlohmann::json::array());
+    EXPECT_EQ(json["key"], 0);
+    EXPECT_EQ(json["keyName"], "C Major / A Minor");
+    EXPECT_EQ(json.size(), 12u) << "exactly the documented keys";
+}
+
+TEST_F(ToolTest, ScanEscapesEveryByteOfTheSong)
+{
+    const std::string text = std::string("Capo:\"\\\x7f\x01 PickA\"B: 1\x1f StrumQ\\\": x") + '\0' + "A";
+    const ToolRun run = Tool("scan " + Song(text));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto json = nlohmann::json::parse(run.out);
+    EXPECT_EQ(json["capo"], "\"\\\x7f");
+    EXPECT_EQ(json["pickPatterns"]["A\"B"], "1");
+    EXPECT_EQ(json["strumPatterns"]["Q\\\""], "x");
+    EXPECT_EQ(json["chords"].back()["start"], text.size() - 1);
+}
+
+TEST_F(ToolTest, TransposeWritesTheSongByteForByte)
+{
+    const std::string path = Song("G D Em C\nA man said\r\nBb/F \xe9t\xe9\rend");
+    const std::string song = "G D Em C\nA man said\r\nBb/F \xe9t\xe9\r\nend"; // as the song view holds it
+    struct Case
+    {
+        std::string shift;
+        long long value;
+    };
+    for (const Case& c :
+         {Case{"2", 2}, {"-1", -1}, {"+3", 3}, {"13", 13}, {"0", 0}, {"-9000000000", -9000000000}}) {
+        const ToolRun run = Tool("transpose " + c.shift + " " + path);
+        ASSERT_EQ(run.status, 0) << c.shift << ": " << run.err;
+        EXPECT_EQ(run.out, fw::TransposeText(song, c.value)) << c.shift;
+    }
+    const ToolRun up = Tool("transpose 2 " + path);
+    EXPECT_EQ(up.out, "A E F#m D\r\nB man said\r\nC/G \xe9t\xe9\r\nend");
+    EXPECT_EQ(Tool("transpose 2 -", "G D Em C\nA man said\r\nBb/F \xe9t\xe9\rend").out, up.out);
+}
+
+TEST_F(ToolTest, LowerAndKey)
+{
+    const std::string path = Song("am f c g\na man\nG G C D G Em\n");
+    EXPECT_EQ(Tool("lower " + path).out, "Am F C G\r\nA man\r\nG G C D G Em\r\n");
+    EXPECT_EQ(Tool("key " + Song("G G C D G Em")).out, "7\tG Major / E Minor\n");
+    EXPECT_EQ(Tool("key " + Song("")).out, "0\tC Major / A Minor\n");
+}
+
+TEST_F(ToolTest, AnyBytesAreASong)
+{
+    std::string bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += static_cast<char>(i);
+    bytes += std::string("\0C\0", 3);
+    // Byte 13 is followed by 14, so it is a lone CR that the song text completes to CR LF.
+    std::string song = bytes;
+    song.insert(14, "\n");
+    const ToolRun scan = Tool("scan " + Song(bytes));
+    ASSERT_EQ(scan.status, 0) << scan.err;
+    EXPECT_EQ(nlohmann::json::parse(scan.out)["chords"].size(), fw::ScanSong(song).chords.size());
+    EXPECT_EQ(Tool("transpose 5 " + Song(bytes)).out, fw::TransposeText(song, 5));
+
+    std::string big;
+    while (big.size() < (50u << 20))
+        big += "C   G   Am   F\r\nla la la la, a long line of lyrics under the chords\r\n";
+    const std::string path = Song(big, "big.crd");
+    const ToolRun bigScan = Tool("scan " + path);
+    ASSERT_EQ(bigScan.status, 0) << bigScan.err;
+    std::size_t chords = 0;
+    for (std::size_t at = bigScan.out.find("{\"name\""); at != std::string::npos;
+         at = bigScan.out.find("{\"name\"", at + 1))
+        ++chords;
+    EXPECT_EQ(chords, fw::ScanSong(big).chords.size());
+    EXPECT_EQ(Tool("transpose 2 " + path).out, fw::TransposeText(big, 2));
+}
+
+TEST_F(ToolTest, BadInputGetsOneLineAndStatusTwo)
+{
+    const std::string song = Song("C G");
+    struct Case
+    {
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "fretwise-tool: missing COMMAND (see fretwise-tool --help)\n"},
+        {"strum " + song, "fretwise-tool: unknown command 'strum' (see fretwise-tool --help)\n"},
+        {"scan", "fretwise-tool: scan: missing FILE\n"},
+        {"scan " + song + " extra", "fretwise-tool: scan: unexpected argument 'extra'\n"},
+        {"scan --verbose " + song, "fretwise-tool: scan: unknown option '--verbose'\n"},
+        {"scan " + (m_dir / "missing.crd").string(),
+         "fretwise-tool: cannot open " + (m_dir / "missing.crd").string() + ": No such file or directory\n"},
+        {"scan " + m_dir.string(), "fretwise-tool: cannot read " + m_dir.string() + ": Is a directory\n"},
+        {"transpose x " + song, "fretwise-tool: transpose: the shift 'x' is not a whole number\n"},
+        {"transpose 1.5 " + song, "fretwise-tool: transpose: the shift '1.5' is not a whole number\n"},
+        {"transpose 99999999999999999999 " + song,
+         "fretwise-tool: transpose: the shift '99999999999999999999' is not a whole number\n"},
+        {"transpose", "fretwise-tool: transpose: missing shift N\n"},
+        {"key", "fretwise-tool: key: missing FILE\n"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = Tool(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_EQ(run.out, "") << c.arguments;
+        EXPECT_EQ(run.err, c.message) << c.arguments;
+    }
+}
+
+TEST_F(ToolTest, HelpPrintsUsage)
+{
+    const ToolRun top = Tool("--help");
+    EXPECT_EQ(top.status, 0);
+    EXPECT_NE(top.out.find("transpose N FILE"), std::string::npos);
+    const ToolRun transpose = Tool("transpose --help");
+    EXPECT_EQ(transpose.status, 0);
+    EXPECT_EQ(transpose.out.rfind("usage: fretwise-tool transpose N FILE\n", 0), 0u);
+    EXPECT_EQ(Tool("scan " + Song("C") + " --help").status, 0);
+}
+
+} // namespace
