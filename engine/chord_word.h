@@ -22,10 +22,24 @@ constexpr std::uint32_t PackThree(const char (&text)[4])
 // three characters inside the word need a test.
 inline bool IsSuffixWordAt(const unsigned char* p)
 {
-    const std::uint32_t x =
-        p[0] | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[2]) << 16;
-    return x == PackThree("sus") || x == PackThree("maj") || x == PackThree("min") || x == PackThree("dim") ||
-           x == PackThree("aug") || x == PackThree("add");
+    switch (p[0]) {
+    case 's':
+        return p[1] == 'u' && p[2] == 's';
+    case 'm':
+        return (p[1] == 'a' && p[2] == 'j') || (p[1] == 'i' && p[2] == 'n');
+    case 'd':
+        return p[1] == 'i' && p[2] == 'm';
+    case 'a':
+        return (p[1] == 'u' && p[2] == 'g') || (p[1] == 'd' && p[2] == 'd');
+    default:
+        return false;
+    }
+}
+
+// True when the root part ends before p[0]: a byte that ends the word, a digit, or a suffix word.
+inline bool EndsRootPart(const unsigned char* p)
+{
+    return IsWordEnd(p[0]) || static_cast<unsigned>(p[0] - '0') < 10u || IsSuffixWordAt(p);
 }
 
 struct RootMatch
@@ -34,19 +48,25 @@ struct RootMatch
     std::size_t length = 0; // length of the root part
 };
 
-// The root part of the word w[0, size) and its cell in `table`.
-inline RootMatch MatchRoot(const unsigned char* w, std::size_t size, const LookupTable& table)
+// The root part of the word that starts at w, and its cell in `table`. At least six bytes must be
+// readable at w: the word, its ending character and whatever follows. The root part is cut at
+// the first of its four first characters that ends it; the walk gives up as soon as no cell can
+// begin with the characters seen, which gives the same result as looking the longer part up.
+inline RootMatch MatchRoot(const unsigned char* w, const LookupTable& table)
 {
-    const std::size_t limit = size < 4 ? size : 4;
-    std::size_t length = limit;
-    for (std::size_t i = 0; i < limit; ++i) {
-        if (static_cast<unsigned>(w[i] - '0') < 10u || (i + 3 <= size && IsSuffixWordAt(w + i))) {
-            length = i;
-            break;
+    if (!table.CanStartRoot(w[0]) || IsSuffixWordAt(w))
+        return {};
+    std::size_t length = 1;
+    if (!EndsRootPart(w + 1)) {
+        if (!table.CanFollowInRoot(1, w[1]))
+            return {};
+        length = 2;
+        if (!EndsRootPart(w + 2)) {
+            if (!table.CanFollowInRoot(2, w[2]) || !EndsRootPart(w + 3))
+                return {};
+            length = 3;
         }
     }
-    if (length == 0 || length > 3)
-        return {};
     std::uint32_t key = static_cast<std::uint32_t>(length) << 24;
     for (std::size_t i = 0; i < length; ++i)
         key |= static_cast<std::uint32_t>(w[i]) << (8 * i);

@@ -13,19 +13,6 @@ namespace {
 constexpr std::string_view kScanSentinel = " #END# ";
 constexpr std::size_t kShortestDirective = 4; // CAPO, PICK
 
-bool CanStartDirective(unsigned char c)
-{
-    switch (c | 0x20) {
-    case 't':
-    case 'c':
-    case 's':
-    case 'p':
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool IsBassCharacter(unsigned char c)
 {
     return (c >= 'A' && c <= 'G') || c == '#' || c == 'b';
@@ -48,9 +35,9 @@ void AssignChordName(std::string& name, std::string_view word)
     name.append(word.substr(from));
 }
 
-void Reset(SongAnalysis& analysis)
+// Everything but the chord records, which the scan overwrites.
+void ResetAllButChords(SongAnalysis& analysis)
 {
-    analysis.chords.clear();
     analysis.chordsUsed.clear();
     analysis.cellCounts.fill(0);
     analysis.tempo = kDefaultTempo;
@@ -155,7 +142,7 @@ public:
                    detail::StartSet{m_table.FirstRootLetter(), true, false}),
           m_result(result)
     {
-        Reset(m_result);
+        ResetAllButChords(m_result);
     }
 
     void Run()
@@ -172,32 +159,52 @@ public:
             const std::size_t start = forced ? p : m_starts.Next(p);
             if (start >= size)
                 break;
-            if (IsWordEnd(text[start])) { // an empty word
-                p = start + 1;
-                forced = false;
-                continue;
-            }
-            p = HandleWord(start, m_work.FindWordEnd(start));
-            forced = p < size && !IsWordEnd(text[p - 1]);
+            // A word that is neither directive nor chord ends at its ending character, and the
+            // next word begins after it: looking on from the word's second byte finds it.
+            const std::size_t next = HandleWord(start);
+            p = next == kPlainWord ? start + 1 : next;
+            forced = next != kPlainWord && p < size && !IsWordEnd(text[p - 1]);
         }
+        m_result.chords.resize(m_chordCount);
     }
 
 private:
-    // Handles the word [start, end) and returns where the next word begins.
-    std::size_t HandleWord(std::size_t start, std::size_t end)
+    static constexpr std::size_t kPlainWord = ~std::size_t{0};
+
+    // Handles the word that begins at `start` and returns where the next word begins, or
+    // kPlainWord for a word that is neither directive nor chord. Most words are told apart by
+    // their first bytes alone; only directives and chords need their end.
+    std::size_t HandleWord(std::size_t start)
     {
-        const std::string_view word = m_work.Slice(start, end);
-        const auto first = static_cast<unsigned char>(word.front());
-        std::size_t next = end + 1;
-        if (word.size() >= kShortestDirective && CanStartDirective(first))
-            next = ReadDirective(word, start, end);
-        if (m_table.CanStartRoot(first)) {
-            const auto root =
-                detail::MatchRoot(reinterpret_cast<const unsigned char*>(word.data()), word.size(), m_table);
-            if (root.cell >= 0)
-                next = AddChord(word, start, end, root.cell);
+        const unsigned char* w = m_work.Window(start);
+        std::size_t next = kPlainWord;
+        if (MayBeDirective(w)) {
+            const std::size_t end = m_work.FindWordEnd(start);
+            next = ReadDirective(m_work.Slice(start, end), start, end);
+            w = m_work.Window(start);
+        }
+        if (m_table.CanStartRoot(w[0])) {
+            const detail::RootMatch root = detail::MatchRoot(w, m_table);
+            if (root.cell >= 0) {
+                const std::size_t end = m_work.FindWordEnd(start + root.length);
+                next = AddChord(m_work.Slice(start, end), start, end, root.cell);
+            }
         }
         return next;
+    }
+
+    // False when the first four bytes begin none of the directive names, whatever their case.
+    static bool MayBeDirective(const unsigned char* w)
+    {
+        std::uint32_t folded = 0;
+        for (int i = 0; i < 4; ++i)
+            folded |= static_cast<std::uint32_t>(w[i] >= 'a' && w[i] <= 'z' ? w[i] - 32 : w[i]) << (8 * i);
+        constexpr auto pack = [](const char(&name)[5]) {
+            return static_cast<std::uint32_t>(name[0]) | static_cast<std::uint32_t>(name[1]) << 8 |
+                   static_cast<std::uint32_t>(name[2]) << 16 | static_cast<std::uint32_t>(name[3]) << 24;
+        };
+        return folded == pack("TEMP") || folded == pack("CAPO") || folded == pack("CHOR") ||
+               folded == pack("STRU") || folded == pack("PICK");
     }
 
     std::size_t ReadDirective(std::string_view word, std::size_t start, std::size_t end)
@@ -247,8 +254,13 @@ private:
 
     std::size_t AddChord(std::string_view word, std::size_t start, std::size_t end, int cell)
     {
-        ChordRecord& chord = m_result.chords.emplace_back();
+        // The records of the previous scan are overwritten in place, keeping their storage.
+        if (m_chordCount == m_result.chords.size())
+            m_result.chords.emplace_back();
+        ChordRecord& chord = m_result.chords[m_chordCount++];
         AssignChordName(chord.name, word);
+        chord.bass.clear();
+        chord.duration = 1;
         chord.start = start;
         chord.end = end;
         chord.root = PitchClassOfCell(cell);
@@ -287,6 +299,7 @@ private:
     const LookupTable& m_table;
     detail::StartFinder m_starts;
     SongAnalysis& m_result;
+    std::size_t m_chordCount = 0;
     ChordNameSet m_names;
 };
 

@@ -4,6 +4,9 @@
 #include "word_starts.h"
 #include "work_text.h"
 
+#include <array>
+#include <cstring>
+
 namespace fw {
 namespace {
 
@@ -15,9 +18,17 @@ class Transposer
 {
 public:
     Transposer(std::string_view text, int shift, const LookupTable& table)
-        : m_text(text), m_work(text, kTransposeSentinel), m_shift(shift), m_table(table)
+        : m_text(text), m_work(text, kTransposeSentinel), m_table(table)
     {
-        m_out.reserve(text.size() + text.size() / 16 + 16);
+        for (int cell = 0; cell < kCellCount; ++cell) {
+            // Every copy of a row names the same notes; the first copy keeps cell + shift in the table.
+            const int first = (IsMinorCell(cell) ? kFirstMinorCell : 0) + PitchClassOfCell(cell);
+            const std::string_view name = ShiftedName(first, shift);
+            std::memcpy(m_names[cell].bytes, name.data(), name.size());
+            m_names[cell].size = static_cast<unsigned char>(name.size());
+        }
+        m_out.resize(text.size() + text.size() / 8 + 64);
+        m_at = m_out.data();
     }
 
     std::string Run()
@@ -30,48 +41,58 @@ public:
             const std::size_t i = starts.Next(p);
             if (i >= size)
                 break;
+            p = i + 1;
             if (text[i] == '\n') {
                 // A line feed comes out as CR LF; one that already follows a CR is that pair.
                 if (i == 0 || text[i - 1] != '\r') {
-                    Flush(i);
-                    m_out.push_back('\r');
+                    CopyUpTo(i, 1);
+                    *m_at++ = '\r';
                 }
-                p = i + 1;
                 continue;
             }
-            const std::size_t end = m_work.FindWordEnd(i);
-            RewriteRoot(i, end);
-            p = end;
+            const detail::RootMatch root = detail::MatchRoot(m_work.Window(i), m_table);
+            if (root.cell < 0)
+                continue;
+            CopyUpTo(i, 4);
+            const Name& name = m_names[root.cell];
+            std::memcpy(m_at, name.bytes, 4);
+            m_at += name.size;
+            m_copied = i + root.length;
+            p = m_copied;
         }
-        Flush(size);
+        CopyUpTo(size, 0);
+        m_out.resize(static_cast<std::size_t>(m_at - m_out.data()));
         return std::move(m_out);
     }
 
 private:
-    // Writes the text not yet written, up to `to`.
-    void Flush(std::size_t to)
+    struct Name
     {
-        m_out.append(m_text.substr(m_written, to - m_written));
-        m_written = to;
-    }
+        char bytes[4] = {};
+        unsigned char size = 0;
+    };
 
-    void RewriteRoot(std::size_t start, std::size_t end)
+    // Copies the text not yet copied up to `to`, leaving room for `extra` more bytes.
+    void CopyUpTo(std::size_t to, std::size_t extra)
     {
-        const auto root = detail::MatchRoot(reinterpret_cast<const unsigned char*>(m_text.data()) + start,
-                                            end - start, m_table);
-        if (root.cell < 0)
-            return;
-        Flush(start);
-        m_out.append(ShiftedName(root.cell, m_shift));
-        m_written = start + root.length;
+        const std::size_t length = to - m_copied;
+        const std::size_t used = static_cast<std::size_t>(m_at - m_out.data());
+        if (m_out.size() - used < length + extra) {
+            m_out.resize((m_out.size() + length + extra) * 2);
+            m_at = m_out.data() + used;
+        }
+        std::memcpy(m_at, m_text.data() + m_copied, length);
+        m_at += length;
+        m_copied = to;
     }
 
     std::string_view m_text;
     detail::WorkText m_work;
-    int m_shift;
     const LookupTable& m_table;
+    std::array<Name, kCellCount> m_names;
     std::string m_out;
-    std::size_t m_written = 0;
+    char* m_at = nullptr;
+    std::size_t m_copied = 0;
 };
 
 } // namespace

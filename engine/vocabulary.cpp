@@ -88,7 +88,8 @@ LookupTable::LookupTable(std::string cells) : m_cells(std::move(cells))
     // blank, so the substring search can only match whole cells; its first match is the first
     // cell with the same text. Index those first cells by their text.
     for (int k = 0; k < kCellCount; ++k) {
-        const std::string_view text = TrimBlanks(std::string_view(m_cells).substr(k * kCellWidth, kCellWidth));
+        const std::string_view text =
+            TrimBlanks(std::string_view(m_cells).substr(k * kCellWidth, kCellWidth));
         const std::uint32_t key = detail::PackRootKey(text);
         std::size_t i = detail::RootKeySlot(key);
         while (m_slots[i].key != 0 && m_slots[i].key != key)
@@ -97,6 +98,8 @@ LookupTable::LookupTable(std::string cells) : m_cells(std::move(cells))
             continue; // a later copy of a row, or D, G and A repeated in the alternate rows
         m_slots[i] = Entry{key, k};
         m_startsRoot[static_cast<unsigned char>(text.front())] = true;
+        for (std::size_t at = 1; at < text.size(); ++at)
+            m_inRoot[at - 1][static_cast<unsigned char>(text[at])] = true;
     }
     for (int b = 255; b >= 0; --b)
         if (m_startsRoot[b])

@@ -112,6 +112,9 @@ public:
     // True when a root part starting with this byte can name a cell.
     bool CanStartRoot(unsigned char c) const { return m_startsRoot[c]; }
 
+    // True when some cell holds `c` at position `at` (1 or 2) of its text.
+    bool CanFollowInRoot(int at, unsigned char c) const { return m_inRoot[at - 1][c]; }
+
     // Roots start with one of seven consecutive letters, A to G or a to g: this is the first.
     unsigned char FirstRootLetter() const { return m_firstRootLetter; }
 
@@ -125,6 +128,7 @@ private:
     };
     std::string m_cells;
     std::array<bool, 256> m_startsRoot{};
+    std::array<std::array<bool, 256>, 2> m_inRoot{};
     unsigned char m_firstRootLetter = 0;
     // The first cell of each distinct cell text, open-addressed by its packed text; key 0 is free.
     static constexpr std::size_t kSlots = 256;

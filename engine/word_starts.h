@@ -20,7 +20,7 @@ namespace fw::detail {
 struct StartSet
 {
     unsigned char firstLetter; // 'A' or 'a': roots start with one of the seven letters from it
-    bool directives;           // T, C, S, P in either case
+    bool directives;           // TE, CA, CH, ST, PI in either case: the first two letters of a directive
     bool lineFeeds;
 };
 
@@ -28,11 +28,24 @@ inline bool IsStartByte(const StartSet& set, unsigned char c)
 {
     if (static_cast<unsigned>(c - set.firstLetter) < 7u)
         return true;
-    if (set.directives) {
-        const unsigned char folded = c | 0x20;
-        return folded == 't' || folded == 'c' || folded == 's' || folded == 'p';
-    }
     return false;
+}
+
+// The first two bytes of a directive name, TE, CA, CH, ST or PI, in either case.
+inline bool StartsDirective(const unsigned char* p)
+{
+    switch (p[0] | 0x20) {
+    case 't':
+        return (p[1] | 0x20) == 'e';
+    case 'c':
+        return (p[1] | 0x20) == 'a' || (p[1] | 0x20) == 'h';
+    case 's':
+        return (p[1] | 0x20) == 't';
+    case 'p':
+        return (p[1] | 0x20) == 'i';
+    default:
+        return false;
+    }
 }
 
 // Finds, in increasing order, the positions i where text[i] is a start byte that begins a word
@@ -73,14 +86,16 @@ private:
         const unsigned char c = m_text[i];
         if (m_set.lineFeeds && c == '\n')
             return true;
-        return IsStartByte(m_set, c) && (i == 0 || IsWordEnd(m_text[i - 1]));
+        if (!IsStartByte(m_set, c) && !(m_set.directives && i + 1 < m_size && StartsDirective(m_text + i)))
+            return false;
+        return i == 0 || IsWordEnd(m_text[i - 1]);
     }
 
     // A superset of the accepted positions among the sixteen bytes from `base`, one bit each.
     std::uint32_t Candidates(std::size_t base) const
     {
 #if defined(__SSE2__)
-        if (base > 0 && base + 16 <= m_size)
+        if (base > 0 && base + 17 <= m_size)
             return CandidatesSse2(base);
 #endif
         std::uint32_t bits = 0;

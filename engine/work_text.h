@@ -50,6 +50,17 @@ public:
         return p;
     }
 
+    // A pointer to the eight characters from position i (text, then sentinel, then blanks), for
+    // reading a little ahead without a bounds test per byte. Valid until the next call.
+    const unsigned char* Window(std::size_t i) const
+    {
+        if (i + 8 <= m_size)
+            return m_text + i;
+        for (std::size_t k = 0; k < 8; ++k)
+            m_window[k] = i + k <= Last() ? (*this)[i + k] : ' ';
+        return m_window;
+    }
+
     // Characters [from, to), which lie either within the text or within the sentinel.
     std::string_view Slice(std::size_t from, std::size_t to) const
     {
@@ -74,6 +85,7 @@ private:
     const unsigned char* m_text;
     std::size_t m_size;
     std::string_view m_sentinel;
+    mutable unsigned char m_window[8] = {};
 };
 
 } // namespace fw::detail
