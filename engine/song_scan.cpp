@@ -11,7 +11,6 @@ namespace fw {
 namespace {
 
 constexpr std::string_view kScanSentinel = " #END# ";
-constexpr std::size_t kShortestDirective = 4; // CAPO, PICK
 
 bool IsBassCharacter(unsigned char c)
 {
@@ -178,7 +177,7 @@ private:
     {
         const unsigned char* w = m_work.Window(start);
         std::size_t next = kPlainWord;
-        if (MayBeDirective(w)) {
+        if (detail::StartsDirective(w) && MayBeDirective(w)) {
             const std::size_t end = m_work.FindWordEnd(start);
             next = ReadDirective(m_work.Slice(start, end), start, end);
             w = m_work.Window(start);
@@ -273,7 +272,7 @@ private:
             while (IsBassCharacter(m_work[bassEnd]))
                 ++bassEnd;
             if (bassEnd > end + 1) {
-                chord.bass = m_work.Copy(end + 1, bassEnd);
+                chord.bass.assign(m_work.Slice(end + 1, bassEnd)); // the sentinel begins with a blank
                 chord.end = bassEnd;
                 mark = bassEnd;
             }
