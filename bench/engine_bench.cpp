@@ -1,12 +1,17 @@
-// Scan and transposition speed on generated songbooks: chord lines over lyric lines, slash
-// chords, marks, directive lines and CR LF line ends, as chord files are written.
+// Scan and transposition speed on generated songbooks of 1 MB and 10 MB (argument 1 and 10):
+// chord lines over lyric lines, slash chords, marks, directive lines and CR LF line ends, as
+// chord files are written; argument 0 is 1 MB of real chord sheets.
 #include "engine/song_analysis.h"
 #include "engine/transposition.h"
 
+#include <algorithm>
 #include <array>
 #include <benchmark/benchmark.h>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,8 +67,31 @@ std::string Songbook(std::size_t bytes)
     return text;
 }
 
+// Real chord sheets, one after another, to 1 MB: fewer chords a line than the generated book.
+std::string RealSheets()
+{
+    std::vector<std::filesystem::path> files;
+    if (std::filesystem::is_directory(FW_CORPUS_DIR))
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(FW_CORPUS_DIR))
+            if (entry.is_regular_file() && entry.path().filename() != "LICENSE")
+                files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::string text;
+    while (!files.empty() && text.size() < (1u << 20)) {
+        for (const auto& path : files) {
+            std::ifstream in(path, std::ios::binary);
+            text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    return text.substr(0, std::min<std::size_t>(text.size(), 1u << 20));
+}
+
 const std::string& Book(std::size_t megabytes)
 {
+    if (megabytes == 0) {
+        static const std::string real = RealSheets();
+        return real;
+    }
     if (megabytes == 1) {
         static const std::string one = Songbook(1 << 20);
         return one;
@@ -75,6 +103,8 @@ const std::string& Book(std::size_t megabytes)
 void BM_ScanSong(benchmark::State& state)
 {
     const std::string& text = Book(static_cast<std::size_t>(state.range(0)));
+    if (text.empty())
+        return state.SkipWithError("no chord sheets in " FW_CORPUS_DIR);
     for (auto _ : state)
         benchmark::DoNotOptimize(fw::ScanSong(text));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
@@ -84,6 +114,8 @@ void BM_ScanSong(benchmark::State& state)
 void BM_RescanSong(benchmark::State& state)
 {
     const std::string& text = Book(static_cast<std::size_t>(state.range(0)));
+    if (text.empty())
+        return state.SkipWithError("no chord sheets in " FW_CORPUS_DIR);
     fw::SongAnalysis analysis;
     for (auto _ : state) {
         fw::ScanSong(text, analysis);
@@ -95,6 +127,8 @@ void BM_RescanSong(benchmark::State& state)
 void BM_TransposeText(benchmark::State& state)
 {
     const std::string& text = Book(static_cast<std::size_t>(state.range(0)));
+    if (text.empty())
+        return state.SkipWithError("no chord sheets in " FW_CORPUS_DIR);
     for (auto _ : state)
         benchmark::DoNotOptimize(fw::TransposeText(text, 2));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
@@ -102,7 +136,7 @@ void BM_TransposeText(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ScanSong)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RescanSong)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TransposeText)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanSong)->Arg(1)->Arg(10)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RescanSong)->Arg(1)->Arg(10)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransposeText)->Arg(1)->Arg(10)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
