@@ -3,6 +3,7 @@
 #include "word_starts.h"
 #include "work_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <unordered_set>
@@ -228,7 +229,10 @@ private:
         std::size_t valueEnd = q;
         while (m_work[valueEnd] > 0x20 && m_work[valueEnd] < 0x80)
             ++valueEnd;
-        std::string value = m_work.Copy(q, valueEnd);
+        // A directive at the very end of a song ("Capo:") has an empty value: the sentinel that
+        // follows the text is not part of the song.
+        const std::size_t textEnd = m_work.TextSize();
+        std::string value(m_work.Slice(std::min(q, textEnd), std::min(valueEnd, textEnd)));
         switch (directive) {
         case Directive::Tempo:
             m_result.tempo = LeadingInteger(value);

@@ -2,9 +2,9 @@
 
 #include "vocabulary.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace fw::detail {
@@ -61,24 +61,13 @@ public:
         return m_window;
     }
 
-    // Characters [from, to), which lie either within the text or within the sentinel.
+    // Characters [from, to), which must lie either within the text or within the sentinel (as a
+    // word always does: the sentinel begins with a blank).
     std::string_view Slice(std::size_t from, std::size_t to) const
     {
-        if (to <= m_size)
-            return {reinterpret_cast<const char*>(m_text) + from, to - from};
         if (from >= m_size)
             return m_sentinel.substr(from - m_size, to - from);
-        return {};
-    }
-
-    // Characters [from, to) copied, for a run that may reach from the text into the sentinel.
-    std::string Copy(std::size_t from, std::size_t to) const
-    {
-        std::string out;
-        out.reserve(to - from);
-        for (std::size_t i = from; i < to; ++i)
-            out.push_back(static_cast<char>((*this)[i]));
-        return out;
+        return {reinterpret_cast<const char*>(m_text) + from, std::min(to, m_size) - from};
     }
 
 private:

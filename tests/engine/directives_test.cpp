@@ -42,6 +42,15 @@ TEST(Directives, TempoChordLengthAndCapoValues)
     }
 }
 
+TEST(Directives, AValueEndsWithTheSong)
+{
+    EXPECT_EQ(ScanSong("Capo:").capo, "");
+    EXPECT_EQ(ScanSong("Capo: ").capo, "");
+    EXPECT_EQ(ScanSong("Capo:3").capo, "3");
+    EXPECT_EQ(ScanSong("Tempo:").tempo, 0);
+    EXPECT_EQ(ScanSong("Capo:\r\n").capo, "");
+}
+
 TEST(Directives, AValueIsNeverReadForChords)
 {
     // "Capo: C/G" sets the capo text; the value is skipped, so C/G is no chord.

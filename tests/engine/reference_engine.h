@@ -9,6 +9,7 @@
 #include "engine/song_analysis.h"
 #include "engine/vocabulary.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,7 +105,9 @@ inline SongAnalysis Scan(std::string_view song)
                 while (static_cast<unsigned char>(text[v]) > 0x20 &&
                        static_cast<unsigned char>(text[v]) < 0x80)
                     ++v;
-                const std::string value = text.substr(q, v - q);
+                // The sentinel is no part of a value.
+                const std::size_t from = std::min(q, song.size());
+                const std::string value = text.substr(from, std::min(v, song.size()) - from);
                 next = v;
                 if (name == "TEMPO")
                     result.tempo = LeadingInteger(value);
