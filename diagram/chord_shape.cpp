@@ -181,13 +181,18 @@ std::string CChordShape::Compute(std::string_view rootName, std::string_view bas
     int f = 0;
     int advances = 0;
     std::array<bool, kStringCount> done{};
+    int doneCount = 0;
     unsigned used = 0;
-    auto allDone = [&] { return std::all_of(done.begin(), done.end(), [](bool d) { return d; }); };
-    auto inSet = [&](int d) { return (tones >> Mod12(d) & 1u) != 0; };
+    auto inSet = [&](int d) { return (tones >> d & 1u) != 0; };
 
+    // The walk goes one inner step at a time: move on to the next string once the fret offset has
+    // passed the stretch, skip strings already placed, place a note where the string's fret gives
+    // the target pitch class. Within a pass the target stays the same after the first step, so the
+    // steps spent on one string are taken together: each string has at most one matching fret
+    // offset in every twelve.
     bool endAfterPass = false;
     for (int pass = 0; pass < 31;) {
-        if (allDone() || pass > 29) {
+        if (doneCount == kStringCount || pass > 29) {
             if (used != tones) {
                 used = 0;
                 if (++variation > kVariationCount - 1 || variation < 0)
@@ -202,37 +207,75 @@ std::string CChordShape::Compute(std::string_view rootName, std::string_view bas
         }
         pc = Mod12(pc + params.pitchStep);
         degree = Mod12(degree + params.pitchStep);
-
-        for (int step = 0; step < budget; ++step) {
-            if (f > stretch) {
-                s = (s + params.stringStep) % kStringCount;
-                f = 0;
-            }
+        if (budget > 0) {
             for (int k = 0; k < 13 && !inSet(degree); ++k) {
                 pc = Mod12(pc + params.pitchStep);
                 degree = Mod12(degree + params.pitchStep);
             }
+        }
+
+        // Whether any string still open can match from fret offset 0 in this pass; when none can,
+        // the pass only moves the walk on, and that is worked out in one go below.
+        const int fullVisit = std::max(1, stretch + 1);
+        bool anyFromZero = false;
+        for (int k = 0; k < kStringCount; ++k)
+            anyFromZero =
+                anyFromZero || (!done[k] && Mod12(pc - kOpenStringPitchClasses[k] - baseFret) < fullVisit);
+        auto nextOpen = [&](int from) {
+            int k = from;
+            for (int move = 0; move < 7; ++move) {
+                k = (k + params.stringStep) % kStringCount;
+                if (!done[k])
+                    break;
+            }
+            return k;
+        };
+
+        for (int remaining = budget; remaining > 0;) {
+            if (f > stretch) {
+                s = (s + params.stringStep) % kStringCount;
+                f = 0;
+            }
             if (done[s]) {
                 for (int move = 0; move < 7 && done[s]; ++move)
                     s = (s + params.stringStep) % kStringCount;
-                if (done[s])
+                if (done[s]) {
+                    // Every string is placed: the rest of this pass changes nothing that counts.
                     endAfterPass = true;
+                    break;
+                }
             }
-            bool placed = false;
-            if (!done[s] && Mod12(kOpenStringPitchClasses[s] + baseFret + f) == pc) {
+            // Steps on this string before the offset passes the stretch (the first step is taken
+            // even when the stretch is below zero), and the step on which it would match.
+            const int steps = std::max(1, stretch - f + 1);
+            const int match = Mod12(pc - kOpenStringPitchClasses[s] - baseFret - f);
+            if (match < steps && match < remaining) {
                 int note = pc;
                 while (note < kOpenStringPitches[s])
                     note += 12;
                 m_stringNotes[s] = note;
                 m_stringLabels[s] = std::string(names[pc]);
                 done[s] = true;
+                ++doneCount;
                 used |= 1u << degree;
-                ++f;
-                placed = true;
-            }
-            ++f;
-            if (placed)
+                f += match + 2;
                 break;
+            }
+            const int taken = std::min(steps, remaining);
+            f += taken;
+            remaining -= taken;
+            if (!anyFromZero && remaining > 0) {
+                // Whole visits of fullVisit steps each to the open strings in turn, placing nothing.
+                // The open strings come round in a fixed cycle, so only the visits beyond whole
+                // rounds move the walk to another string.
+                const int visits = (remaining + fullVisit - 1) / fullVisit;
+                const int rest = remaining % fullVisit;
+                const int open = kStringCount - doneCount;
+                for (int k = 0; k < visits % open; ++k)
+                    s = nextOpen(s);
+                f = rest > 0 ? rest : fullVisit;
+                break;
+            }
         }
         ++pass;
         if (endAfterPass)

@@ -24,6 +24,117 @@ std::string Frets(const CChordShape& shape)
     return out.str();
 }
 
+// The walk written out one inner step at a time, exactly as the fingering search is defined; the
+// calculator takes the steps on one string together and must give the same notes.
+std::array<int, 6> LiteralWalk(unsigned tones, int rootPitchClass, int stretchIndex, int variationIndex,
+                               int baseFret)
+{
+    constexpr int openPc[6] = {4, 9, 2, 7, 11, 4};
+    auto mod12 = [](int n) { return ((n % 12) + 12) % 12; };
+    std::array<int, 6> notes{-1, -1, -1, -1, -1, -1};
+    const int S = CChordShape::FretCountOfStretch(stretchIndex);
+    int v = variationIndex;
+    auto params = CChordShape::ParametersOfVariation(v);
+    int B = params.baseBudget + S;
+    int pc = rootPitchClass - params.pitchStep;
+    int d = -params.pitchStep;
+    int s = 0, f = 0, p = 0, a = 0;
+    bool done[6] = {};
+    unsigned used = 0;
+    bool end = false;
+    while (p < 31) {
+        bool all = true;
+        for (bool x : done)
+            all = all && x;
+        if (all || p > 29) {
+            if (used != tones) {
+                used = 0;
+                v = v + 1;
+                if (v > 11 || v < 0)
+                    v = 0;
+                ++a;
+                params = CChordShape::ParametersOfVariation(v);
+                B = params.baseBudget;
+                p = 0;
+                if (a > 11)
+                    end = true;
+            }
+        }
+        pc = mod12(pc + params.pitchStep);
+        d = mod12(d + params.pitchStep);
+        for (int i = 0; i < B; ++i) {
+            if (f > S) {
+                s = (s + params.stringStep) % 6;
+                f = 0;
+            }
+            for (int k = 0; k < 13 && !(tones >> d & 1u); ++k) {
+                pc = mod12(pc + params.pitchStep);
+                d = mod12(d + params.pitchStep);
+            }
+            if (done[s]) {
+                int moves = 0;
+                while (done[s] && moves < 7) {
+                    s = (s + params.stringStep) % 6;
+                    ++moves;
+                }
+                if (done[s])
+                    end = true;
+            }
+            bool placed = false;
+            if (!done[s] && mod12(openPc[s] + baseFret + f) == pc) {
+                int note = pc;
+                while (note < CChordShape::kOpenStringPitches[s])
+                    note += 12;
+                notes[s] = note;
+                done[s] = true;
+                used |= 1u << d;
+                ++f;
+                placed = true;
+            }
+            ++f;
+            if (placed)
+                break;
+        }
+        ++p;
+        if (end)
+            break;
+    }
+    return notes;
+}
+
+TEST(ChordShape, SameNotesAsTheWalkStepByStep)
+{
+    const char* types[] = {"maj",   "m", "7",    "m7",   "maj7", "6",  "m6th", "aug", "dim", "sus4",
+                           "7sus4", "9", "m9th", "add9", "11",   "13", "6/9",  "b5",  "7#9", "m7b5"};
+    struct Settings
+    {
+        int variation;
+        int stretch;
+        int base;
+    };
+    std::vector<Settings> settings;
+    for (int v = 0; v < 12; ++v)
+        for (int st = 0; st < 4; ++st)
+            settings.push_back({v, st, v % 3 == 0 ? 0 : v});
+    // Indexes no combo offers, and capos below zero and beyond an octave.
+    for (Settings odd : {Settings{-1, 1, 0}, Settings{12, 0, 0}, Settings{15, 2, 3}, Settings{3, -1, 0},
+                         Settings{5, -2, 0}, Settings{8, 9, 0}, Settings{0, 1, -3}, Settings{10, 3, 14}})
+        settings.push_back(odd);
+    for (const char* type : types)
+        for (int root = 0; root < 12; ++root)
+            for (const Settings& c : settings) {
+                CChordShape shape;
+                shape.SetVariationIndex(c.variation);
+                shape.SetStretchIndex(c.stretch);
+                shape.SetBaseFret(c.base);
+                shape.Compute("R", "", type, root);
+                ASSERT_EQ(shape.StringNotes(),
+                          LiteralWalk(CChordShape::ChordToneSet(type), root, c.stretch, c.variation, c.base))
+                    << type << " root " << root << " variation " << c.variation << " stretch " << c.stretch
+                    << " base " << c.base;
+            }
+}
+
 struct ShapeCase
 {
     const char* root;
