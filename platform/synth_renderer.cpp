@@ -1,8 +1,13 @@
 #include "synth_renderer.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <fluidsynth.h>
 #include <memory>
+#include <vector>
 
 namespace fw::platform {
 namespace {
@@ -15,10 +20,43 @@ struct SynthDeleter
 {
     void operator()(fluid_synth_t* s) const { delete_fluid_synth(s); }
 };
-struct RendererDeleter
+struct FileCloser
 {
-    void operator()(fluid_file_renderer_t* r) const { delete_fluid_file_renderer(r); }
+    void operator()(std::FILE* f) const { std::fclose(f); }
 };
+
+static_assert(std::endian::native == std::endian::little, "samples are written as they lie in memory");
+
+constexpr int kChannels = 2;
+constexpr int kBytesPerSample = 2;
+// Frames rendered per call: large calls keep the synthesizer's per-call work small.
+constexpr std::int64_t kChunkFrames = 8192;
+
+void PutLittleEndian(unsigned char* at, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        at[i] = static_cast<unsigned char>(value >> (8 * i) & 0xFF);
+}
+
+// The 44-byte header of a 16-bit PCM WAV file holding `frames` stereo frames.
+std::array<unsigned char, 44> WavHeader(std::uint32_t frames)
+{
+    const std::uint32_t dataBytes = frames * kChannels * kBytesPerSample;
+    std::array<unsigned char, 44> h{};
+    std::memcpy(h.data(), "RIFF", 4);
+    PutLittleEndian(&h[4], 36 + dataBytes, 4);
+    std::memcpy(&h[8], "WAVEfmt ", 8);
+    PutLittleEndian(&h[16], 16, 4);
+    PutLittleEndian(&h[20], 1, 2); // PCM
+    PutLittleEndian(&h[22], kChannels, 2);
+    PutLittleEndian(&h[24], kRenderSampleRate, 4);
+    PutLittleEndian(&h[28], kRenderSampleRate * kChannels * kBytesPerSample, 4);
+    PutLittleEndian(&h[32], kChannels * kBytesPerSample, 2);
+    PutLittleEndian(&h[34], 8 * kBytesPerSample, 2);
+    std::memcpy(&h[36], "data", 4);
+    PutLittleEndian(&h[40], dataBytes, 4);
+    return h;
+}
 
 constexpr float kReleaseOffsetTimecents = -7200;
 
@@ -72,9 +110,6 @@ std::string RenderWav(std::span<const SynthEvent> events, std::int64_t endMs, co
     std::unique_ptr<fluid_settings_t, SettingsDeleter> settings(new_fluid_settings());
     if (!settings)
         return "cannot create the synthesizer's settings";
-    fluid_settings_setstr(settings.get(), "audio.file.name", wavPath.c_str());
-    fluid_settings_setstr(settings.get(), "audio.file.type", "wav");
-    fluid_settings_setstr(settings.get(), "audio.file.format", "s16");
     fluid_settings_setnum(settings.get(), "synth.sample-rate", kRenderSampleRate);
     fluid_settings_setint(settings.get(), "synth.audio-channels", 1); // one stereo pair
     fluid_settings_setint(settings.get(), "synth.cpu-cores", 1);
@@ -86,35 +121,55 @@ std::string RenderWav(std::span<const SynthEvent> events, std::int64_t endMs, co
         return "cannot create the synthesizer";
     if (fluid_synth_sfload(synth.get(), soundFont.c_str(), 1) == FLUID_FAILED)
         return "cannot load the sound font " + soundFont;
-    std::unique_ptr<fluid_file_renderer_t, RendererDeleter> renderer(new_fluid_file_renderer(synth.get()));
-    if (!renderer)
-        return "cannot write " + wavPath;
-
     // A string struck again stops ringing, so its previous note need not fade for the sound font's
     // full release (about nine seconds for the guitars): 7200 timecents shorter is about 0.15 s.
     // Without this, voices pile up to the polyphony limit and rendering slows down tenfold.
     for (int channel = 0; channel < 16; ++channel)
         fluid_synth_set_gen(synth.get(), channel, GEN_VOLENVRELEASE, kReleaseOffsetTimecents);
 
-    int period = 64;
-    fluid_settings_getint(settings.get(), "audio.period-size", &period);
+    const std::int64_t totalFrames = SampleOf(endMs + tailMs);
+    if (totalFrames < 0 || totalFrames > 0x7FFFFFFF / (kChannels * kBytesPerSample))
+        return "the recording would be too long for a WAV file";
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(wavPath.c_str(), "wb"));
+    if (!file)
+        return "cannot write " + wavPath;
+    // A file that could not be written whole is not left behind.
+    auto failed = [&] {
+        file.reset();
+        std::remove(wavPath.c_str());
+        return "cannot write " + wavPath;
+    };
+    const auto header = WavHeader(static_cast<std::uint32_t>(totalFrames));
+    if (std::fwrite(header.data(), 1, header.size(), file.get()) != header.size())
+        return failed();
+
+    std::vector<std::int16_t> buffer(static_cast<std::size_t>(kChunkFrames) * kChannels);
     std::int64_t rendered = 0;
-    auto renderUntil = [&](std::int64_t sample) {
-        while (rendered + period <= sample) {
-            if (fluid_file_renderer_process_block(renderer.get()) != FLUID_OK)
+    auto renderUntil = [&](std::int64_t frame) {
+        frame = std::min(frame, totalFrames);
+        while (rendered < frame) {
+            const int frames = static_cast<int>(std::min(kChunkFrames, frame - rendered));
+            if (fluid_synth_write_s16(synth.get(), frames, buffer.data(), 0, 2, buffer.data(), 1, 2) !=
+                FLUID_OK)
                 return false;
-            rendered += period;
+            const std::size_t samples = static_cast<std::size_t>(frames) * kChannels;
+            if (std::fwrite(buffer.data(), kBytesPerSample, samples, file.get()) != samples)
+                return false;
+            rendered += frames;
         }
         return true;
     };
     for (const SynthEvent& event : events) {
         if (!renderUntil(SampleOf(event.timeMs)))
-            return "cannot write " + wavPath;
+            return failed();
         Dispatch(synth.get(), event.message);
     }
-    if (!renderUntil(SampleOf(endMs + tailMs)))
+    if (!renderUntil(totalFrames) || std::fflush(file.get()) != 0)
+        return failed();
+    if (std::fclose(file.release()) != 0) {
+        std::remove(wavPath.c_str());
         return "cannot write " + wavPath;
-    renderer.reset(); // closes the file
+    }
     return {};
 }
 
