@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// The shell's "open" action on a web address: the user's browser shows it.
+namespace fw::platform {
+
+// Opens `address` in the user's web browser; false when no browser could be started.
+bool ShellOpen(const QString& address);
+
+// Tests see the addresses instead of a browser: while set, ShellOpen calls this.
+using ShellOpenHandler = std::function<bool(const QString& address)>;
+void SetShellOpenHandler(ShellOpenHandler handler);
+
+} // namespace fw::platform

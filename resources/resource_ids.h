@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/window/standard_ids.h"
+
+// The program's resource ids: frames, menus, dialogs, bitmaps, icons, commands and controls.
+namespace fw::res {
+
+using namespace fw::platform;
+
+// The main frame (menu, accelerators, toolbar, icon, title string) and the song document type.
+inline constexpr int IDR_MAINFRAME = 128;
+inline constexpr int IDR_FRWTYPE = 129;
+
+inline constexpr int IDD_SEARCH_INTERNET = 100;
+inline constexpr int IDD_TRANSPOSE_KEY = 131;
+inline constexpr int IDD_CHORDS_USED = 132;
+inline constexpr int IDD_ABOUTBOX = 134;
+inline constexpr int IDD_AUDIO_CONTROL_PANEL = 143;
+inline constexpr int IDD_CHORD_DIAGRAM = 147;
+inline constexpr int IDD_MESSAGE = 151;
+inline constexpr int IDD_MIDI_DEVICE = 152;
+
+inline constexpr int IDB_PRODUCT = 140;
+inline constexpr int IDI_FRETTED = 145; // a dark red disc
+inline constexpr int IDI_TOP = 146;     // a dark green disc
+
+// Commands of the program.
+inline constexpr int ID_TRANSPOSE_SONG = 32776;
+inline constexpr int ID_MASK_LONE_AS = 32778;
+inline constexpr int ID_TRANSPOSITION_KEY = 32779;
+inline constexpr int ID_CHORDS_USED = 32783;
+inline constexpr int ID_SEARCH_INTERNET = 32785;
+inline constexpr int ID_FRW_HOME = 32786;
+inline constexpr int ID_SEARCH_INTERNET_MENU = 32787;
+inline constexpr int ID_FIND = 32788;
+inline constexpr int ID_SET_AUDIO_RHYTHM = 32792;
+inline constexpr int ID_PREVIOUS_CHORD = 32793;
+inline constexpr int ID_NEXT_CHORD = 32795;
+inline constexpr int ID_REPLACE_LOWER_CASE = 32799;
+inline constexpr int ID_SHOW_CHORDS_USED = 32800;
+inline constexpr int ID_AUDIO_CONTROL_PANEL = 32801;
+inline constexpr int ID_CHORD_DIAGRAM = 32802;
+inline constexpr int ID_PAUSE = 32803;
+inline constexpr int ID_PLAY = 32804;
+inline constexpr int ID_RESET = 32806;
+inline constexpr int ID_MIDI_DEVICES = 32808;
+
+// Controls.
+inline constexpr int IDC_SEMITONES = 1000;
+inline constexpr int IDC_CURRENT_KEY = 1002;
+inline constexpr int IDC_NEW_KEY = 1003;
+inline constexpr int IDC_TRANSPOSE = 1025;
+inline constexpr int IDC_CHORDS_LIST = 1003;
+inline constexpr int IDC_VERSION = 1027;
+inline constexpr int IDC_MESSAGE_TEXT = 1066;
+
+} // namespace fw::res

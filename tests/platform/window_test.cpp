@@ -1,0 +1,257 @@
+#include "platform/qt_application.h"
+#include "platform/test_environment.h"
+#include "platform/test_files.h"
+#include "platform/window/dialog.h"
+#include "platform/window/edit_view.h"
+#include "platform/window/file_io.h"
+#include "platform/window/message_box.h"
+#include "platform/window/standard_ids.h"
+#include "platform/window/text_model.h"
+
+#include <QLineEdit>
+#include <QTextBlock>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fw::platform {
+namespace {
+
+using test::QtApplication;
+
+struct TextCase
+{
+    const char* name;
+    std::string bytes;
+    FileEncoding encoding;
+    std::string engineText; // the engine's form
+};
+
+class TextModelTest : public testing::TestWithParam<TextCase>
+{};
+
+TEST_P(TextModelTest, FileBytesComeBackUnchangedAndTheEngineSeesUtf8)
+{
+    const TextCase& c = GetParam();
+    const QByteArray bytes(c.bytes.data(), static_cast<qsizetype>(c.bytes.size()));
+    const DecodedText decoded = DecodeFileText(bytes);
+    EXPECT_EQ(decoded.encoding, c.encoding);
+    FileEncoding used;
+    EXPECT_EQ(EncodeFileText(decoded.text, decoded.lineEnds, decoded.encoding, &used), bytes);
+    EXPECT_EQ(used, c.encoding);
+
+    QtApplication();
+    EditView view;
+    view.LoadFile(bytes);
+    EXPECT_EQ(view.GetWindowText(), c.engineText);
+    EXPECT_EQ(view.FileBytes(), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TextModelTest,
+    testing::Values(TextCase{"empty", "", FileEncoding::Utf8, ""},
+                    TextCase{"crlf", "G D\r\nAmazing\r\n", FileEncoding::Utf8, "G D\r\nAmazing\r\n"},
+                    TextCase{"lf", "G D\nAmazing\n", FileEncoding::Utf8, "G D\nAmazing\n"},
+                    TextCase{"mixed", "a\r\nb\nc\rd", FileEncoding::Utf8, "a\r\nb\nc\rd"},
+                    TextCase{"utf8 accents", "Am\nCaf\xc3\xa9 \xe2\x82\xac", FileEncoding::Utf8,
+                             "Am\nCaf\xc3\xa9 \xe2\x82\xac"},
+                    TextCase{"bom and nbsp",
+                             "\xef\xbb\xbfG\xc2\xa0"
+                             "C\n",
+                             FileEncoding::Utf8,
+                             "\xef\xbb\xbfG\xc2\xa0"
+                             "C\n"},
+                    TextCase{"emoji", "G \xf0\x9f\x8e\xb8 C", FileEncoding::Utf8, "G \xf0\x9f\x8e\xb8 C"},
+                    TextCase{"windows-1252", "Caf\xe9 G\r\n\x93quoted\x94\r\n", FileEncoding::Windows1252,
+                             "Caf\xc3\xa9 G\r\n\xe2\x80\x9cquoted\xe2\x80\x9d\r\n"},
+                    TextCase{"undefined 1252 bytes", "x\x81\x8d\x8f\x90\x9dy", FileEncoding::Windows1252,
+                             "x\xc2\x81\xc2\x8d\xc2\x8f\xc2\x90\xc2\x9dy"},
+                    TextCase{"overlong is not utf8", "\xc0\xafG", FileEncoding::Windows1252,
+                             "\xc3\x80\xc2\xafG"}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+TEST(TextModel, TextThatWindows1252CannotHoldIsSavedAsUtf8)
+{
+    const DecodedText decoded = DecodeFileText(QByteArray("Caf\xe9"));
+    FileEncoding used;
+    const QByteArray out =
+        EncodeFileText(decoded.text + QChar(0x0142), decoded.lineEnds, decoded.encoding, &used);
+    EXPECT_EQ(used, FileEncoding::Utf8);
+    EXPECT_EQ(out, QByteArray("Caf\xc3\xa9\xc5\x82"));
+}
+
+TEST(EditView, ByteOffsetsMapToEditorPositionsAndBack)
+{
+    QtApplication();
+    EditView view;
+    // "é" is two bytes, "🎸" four bytes and two editor positions, CR LF two bytes and one position.
+    view.LoadFile(QByteArray("\xc3\xa9 G\r\n\xf0\x9f\x8e\xb8 Am\nC"));
+    const std::string& text = view.GetWindowText();
+    const std::size_t g = text.find('G');
+    const std::size_t am = text.find("Am");
+    const std::size_t c = text.rfind('C');
+    EXPECT_EQ(view.PositionOfByte(g), 2);
+    EXPECT_EQ(view.PositionOfByte(am), 4 + 3);
+    EXPECT_EQ(view.PositionOfByte(c), 10);
+    for (std::size_t offset : {g, am, c, std::size_t(0), text.size()})
+        EXPECT_EQ(view.ByteOfPosition(view.PositionOfByte(offset)), offset);
+    // Inside a character or a line end: back to its start.
+    EXPECT_EQ(view.PositionOfByte(1), 0);
+    EXPECT_EQ(view.PositionOfByte(g + 2), 3);
+
+    view.SetSel(am, am + 2);
+    EXPECT_EQ(view.textCursor().selectedText(), QStringLiteral("Am"));
+    std::size_t start = 0, end = 0;
+    view.GetSel(start, end);
+    EXPECT_EQ(start, am);
+    EXPECT_EQ(end, am + 2);
+}
+
+TEST(EditView, ReplaceSelIsOneUndoableEditThatKeepsEachLinesEnd)
+{
+    QtApplication();
+    struct Counting : EditView
+    {
+        int changes = 0;
+        void OnEditChange() override { ++changes; }
+    } view;
+    const QByteArray file("G D\nline two\n");
+    view.LoadFile(file);
+    EXPECT_EQ(view.changes, 0); // loading is not a change
+    view.SetSel(4, 4);
+    view.ReplaceSel("Tempo : 96\r\n");
+    EXPECT_EQ(view.changes, 1);
+    EXPECT_EQ(view.GetWindowText(), "G D\nTempo : 96\r\nline two\n");
+    view.undo();
+    EXPECT_EQ(view.GetWindowText(), "G D\nline two\n");
+    EXPECT_EQ(view.FileBytes(), file);
+}
+
+TEST(EditView, LoneCarriageReturnsBecomeCrLf)
+{
+    QtApplication();
+    EditView view;
+    view.LoadFile(QByteArray("G\rC\r\nD\n"));
+    EXPECT_EQ(view.document()->blockCount(), 4);
+    view.CompleteLoneCarriageReturns();
+    EXPECT_EQ(view.GetWindowText(), "G\r\nC\r\nD\n");
+}
+
+TEST(FileIo, AKilledSaveLeavesTheOldFileOrTheNewOneWhole)
+{
+    test::TestEnvironment env;
+    const std::filesystem::path file = env.Root() / "song.crd";
+    const QByteArray first(1 << 20, 'a');
+    const QByteArray second(1 << 20, 'b');
+    test::WriteFileBytes(file, std::string(first.constData(), first.size()));
+    std::mt19937 random(12345);
+    for (int round = 0; round < 12; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            bool announced = false;
+            for (int i = 0;; ++i) {
+                WriteFileAtomically(QString::fromStdString(file.string()), i % 2 ? first : second);
+                if (!announced) {
+                    (void)!::write(ready[1], "x", 1);
+                    announced = true;
+                }
+            }
+        }
+        ::close(ready[1]);
+        char byte;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1); // at least one save has completed
+        ::close(ready[0]);
+        ::usleep(std::uniform_int_distribution<int>(0, 20000)(random));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const std::string bytes = test::ReadFileBytes(file);
+        const bool whole = bytes == std::string(first.constData(), first.size()) ||
+                           bytes == std::string(second.constData(), second.size());
+        EXPECT_TRUE(whole) << "round " << round << ": " << bytes.size() << " bytes";
+    }
+}
+
+TEST(FileIo, ASaveIntoAMissingFolderFailsAndReportsIt)
+{
+    test::TestEnvironment env;
+    EXPECT_FALSE(WriteFileAtomically(QString::fromStdString((env.Root() / "no" / "song.crd").string()), "x"));
+}
+
+TEST(Dialog, RefusedIntegersKeepTheLastValueAndSayWhy)
+{
+    QtApplication();
+    std::vector<std::string> asked;
+    SetMessageBoxAnswerer([&](const MessageBoxRequest& r) {
+        asked.push_back(r.text);
+        return IDOK;
+    });
+    SetMessageBoxCaption("Fretwise III");
+    DialogTemplate t{1,
+                     "Test",
+                     "MS Sans Serif",
+                     8,
+                     100,
+                     40,
+                     0,
+                     {ControlTemplate{ControlKind::Edit, 1000, "", 10, 10, 30, 14, 0, 0}}};
+    struct Fields : Dialog
+    {
+        using Dialog::Dialog;
+        int value = 3;
+        int ranged = 5;
+        bool useRange = false;
+        void DoDataExchange(DataExchange& dx) override
+        {
+            if (useRange)
+                dx.IntRange(1000, ranged, 1, 32);
+            else
+                dx.Int(1000, value);
+        }
+    } dialog(t);
+    ASSERT_TRUE(dialog.Create());
+    auto* edit = dialog.ItemAs<QLineEdit>(1000);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), QStringLiteral("3"));
+    // 8-point text: dialog units are a quarter of the average character width across.
+    EXPECT_GT(edit->width(), 30);
+
+    struct Case
+    {
+        const char* text;
+        bool accepted;
+        int value;
+    };
+    for (const Case& c : {Case{" -5 ", true, -5}, Case{"abc", false, -5}, Case{"12x", false, -5},
+                          Case{"", false, -5}, Case{"99999999999", false, -5}, Case{"+7", true, 7}}) {
+        asked.clear();
+        edit->setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(dialog.UpdateData(true), c.accepted) << c.text;
+        EXPECT_EQ(dialog.value, c.value) << c.text;
+        EXPECT_EQ(asked, c.accepted ? std::vector<std::string>{}
+                                    : std::vector<std::string>{"Please enter an integer."})
+            << c.text;
+    }
+    dialog.useRange = true;
+    asked.clear();
+    edit->setText(QStringLiteral("40"));
+    EXPECT_FALSE(dialog.UpdateData(true));
+    EXPECT_EQ(dialog.ranged, 5);
+    EXPECT_EQ(asked, std::vector<std::string>{"Please enter an integer between 1 and 32."});
+    SetMessageBoxAnswerer({});
+}
+
+} // namespace
+} // namespace fw::platform
