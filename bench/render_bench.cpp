@@ -69,7 +69,7 @@ void BM_RenderWav(benchmark::State& state)
     state.counters["x_real_time"] =
         benchmark::Counter(audioSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RenderWav)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RenderWav)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

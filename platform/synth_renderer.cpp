@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fluidsynth.h>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace fw::platform {
@@ -112,7 +113,10 @@ std::string RenderWav(std::span<const SynthEvent> events, std::int64_t endMs, co
         return "cannot create the synthesizer's settings";
     fluid_settings_setnum(settings.get(), "synth.sample-rate", kRenderSampleRate);
     fluid_settings_setint(settings.get(), "synth.audio-channels", 1); // one stereo pair
-    fluid_settings_setint(settings.get(), "synth.cpu-cores", 1);
+    // Voices are shared out over a few threads of the synthesizer's own; beyond four the
+    // hand-over every 64 samples costs more than it gains.
+    fluid_settings_setint(settings.get(), "synth.cpu-cores",
+                          static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)));
     // Load only the samples of the instruments played, not the whole 140 MB font.
     fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 1);
 
