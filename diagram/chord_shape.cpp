@@ -175,8 +175,8 @@ std::string CChordShape::Compute(std::string_view rootName, std::string_view bas
     int variation = m_variationIndex;
     VariationParameters params = ParametersOfVariation(variation);
     int budget = FirstPassBudget(m_stretchIndex, variation);
-    int pc = rootPitchClass - params.pitchStep;
-    int degree = -params.pitchStep;
+    int pc = Mod12(rootPitchClass - params.pitchStep);
+    int degree = Mod12(-params.pitchStep);
     int s = 0;
     int f = 0;
     int advances = 0;
@@ -184,12 +184,33 @@ std::string CChordShape::Compute(std::string_view rootName, std::string_view bas
     int doneCount = 0;
     unsigned used = 0;
     auto inSet = [&](int d) { return (tones >> d & 1u) != 0; };
+    auto stepPitch = [&](int n) {
+        return n + params.pitchStep < 12 ? n + params.pitchStep : n + params.pitchStep - 12;
+    };
+    auto stepString = [&](int k) {
+        return k + params.stringStep < kStringCount ? k + params.stringStep
+                                                    : k + params.stringStep - kStringCount;
+    };
+
+    // For each target pitch class, the fret offset (0..11) at which each string gives it, and the
+    // strings that give it on the first visit from offset 0.
+    const int fullVisit = std::max(1, stretch + 1);
+    std::array<std::array<int, kStringCount>, 12> offsetOf{};
+    std::array<unsigned, 12> fromZero{};
+    for (int target = 0; target < 12; ++target)
+        for (int k = 0; k < kStringCount; ++k) {
+            offsetOf[target][k] = Mod12(target - kOpenStringPitchClasses[k] - baseFret);
+            if (offsetOf[target][k] < fullVisit)
+                fromZero[target] |= 1u << k;
+        }
+    unsigned openStrings = (1u << kStringCount) - 1;
 
     // The walk goes one inner step at a time: move on to the next string once the fret offset has
     // passed the stretch, skip strings already placed, place a note where the string's fret gives
     // the target pitch class. Within a pass the target stays the same after the first step, so the
     // steps spent on one string are taken together: each string has at most one matching fret
-    // offset in every twelve.
+    // offset in every twelve. A pass in which no open string can match only moves the walk on, and
+    // that is worked out in one go.
     bool endAfterPass = false;
     for (int pass = 0; pass < 31;) {
         if (doneCount == kStringCount || pass > 29) {
@@ -205,40 +226,24 @@ std::string CChordShape::Compute(std::string_view rootName, std::string_view bas
                     endAfterPass = true;
             }
         }
-        pc = Mod12(pc + params.pitchStep);
-        degree = Mod12(degree + params.pitchStep);
+        pc = stepPitch(pc);
+        degree = stepPitch(degree);
         if (budget > 0) {
             for (int k = 0; k < 13 && !inSet(degree); ++k) {
-                pc = Mod12(pc + params.pitchStep);
-                degree = Mod12(degree + params.pitchStep);
+                pc = stepPitch(pc);
+                degree = stepPitch(degree);
             }
         }
-
-        // Whether any string still open can match from fret offset 0 in this pass; when none can,
-        // the pass only moves the walk on, and that is worked out in one go below.
-        const int fullVisit = std::max(1, stretch + 1);
-        bool anyFromZero = false;
-        for (int k = 0; k < kStringCount; ++k)
-            anyFromZero =
-                anyFromZero || (!done[k] && Mod12(pc - kOpenStringPitchClasses[k] - baseFret) < fullVisit);
-        auto nextOpen = [&](int from) {
-            int k = from;
-            for (int move = 0; move < 7; ++move) {
-                k = (k + params.stringStep) % kStringCount;
-                if (!done[k])
-                    break;
-            }
-            return k;
-        };
+        const bool anyFromZero = (fromZero[pc] & openStrings) != 0;
 
         for (int remaining = budget; remaining > 0;) {
             if (f > stretch) {
-                s = (s + params.stringStep) % kStringCount;
+                s = stepString(s);
                 f = 0;
             }
             if (done[s]) {
                 for (int move = 0; move < 7 && done[s]; ++move)
-                    s = (s + params.stringStep) % kStringCount;
+                    s = stepString(s);
                 if (done[s]) {
                     // Every string is placed: the rest of this pass changes nothing that counts.
                     endAfterPass = true;
@@ -248,7 +253,7 @@ std::string CChordShape::Compute(std::string_view rootName, std::string_view bas
             // Steps on this string before the offset passes the stretch (the first step is taken
             // even when the stretch is below zero), and the step on which it would match.
             const int steps = std::max(1, stretch - f + 1);
-            const int match = Mod12(pc - kOpenStringPitchClasses[s] - baseFret - f);
+            const int match = Mod12(offsetOf[pc][s] - f);
             if (match < steps && match < remaining) {
                 int note = pc;
                 while (note < kOpenStringPitches[s])
@@ -256,6 +261,7 @@ std::string CChordShape::Compute(std::string_view rootName, std::string_view bas
                 m_stringNotes[s] = note;
                 m_stringLabels[s] = std::string(names[pc]);
                 done[s] = true;
+                openStrings &= ~(1u << s);
                 ++doneCount;
                 used |= 1u << degree;
                 f += match + 2;
@@ -270,9 +276,11 @@ std::string CChordShape::Compute(std::string_view rootName, std::string_view bas
                 // rounds move the walk to another string.
                 const int visits = (remaining + fullVisit - 1) / fullVisit;
                 const int rest = remaining % fullVisit;
-                const int open = kStringCount - doneCount;
-                for (int k = 0; k < visits % open; ++k)
-                    s = nextOpen(s);
+                for (int k = visits % (kStringCount - doneCount); k > 0; --k) {
+                    s = stepString(s);
+                    while (done[s])
+                        s = stepString(s);
+                }
                 f = rest > 0 ? rest : fullVisit;
                 break;
             }
