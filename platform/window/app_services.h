@@ -15,8 +15,9 @@ public:
     virtual void PauseActiveSongPlayback() = 0;
     virtual void InsertIntoActiveSong(const std::string& text) = 0;
     virtual void ReplaceActiveSongText(const std::string& text) = 0;
-    // Shows a connection state text in the main window's title.
-    virtual void ShowConnectionState(int state) = 0;
+    // Shows a connection state in the main window's title; the socket layer passes the state's
+    // text, so the application needs no table of its own.
+    virtual void ShowConnectionState(const std::string& stateText) = 0;
 };
 
 // The application's services, or null before the application exists.

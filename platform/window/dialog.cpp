@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
 #include <cerrno>
 #include <climits>
@@ -332,6 +333,8 @@ bool Dialog::Create()
         return true;
     BuildControls();
     m_created = true;
+    if ((m_template.style & kDialogCentered) && screen() != nullptr)
+        move(screen()->availableGeometry().center() - rect().center());
     return OnInitDialog();
 }
 

@@ -94,7 +94,10 @@ Document* DocTemplate::OpenDocumentFile(const QString& path, bool makeVisible)
 
 ChildFrame* DocTemplate::CreateNewFrame(Document* document)
 {
+    EditView* existing = document->FirstView();
     ChildFrame* frame = MakeFrame(document);
+    if (existing != nullptr && frame->View() != nullptr)
+        frame->View()->ShareTextOf(*existing);
     frame->InitialUpdateFrame(true);
     return frame;
 }

@@ -56,6 +56,13 @@ void Document::AddView(EditView* view)
 void Document::RemoveView(EditView* view)
 {
     m_views.erase(std::remove(m_views.begin(), m_views.end(), view), m_views.end());
+    // A text shared by further windows stays with them.
+    for (EditView* other : m_views) {
+        if (other->document() == view->document()) {
+            view->document()->setParent(other);
+            break;
+        }
+    }
     view->SetDocument(nullptr);
     UpdateFrameTitles();
     if (m_views.empty() && !m_closing && m_template != nullptr)

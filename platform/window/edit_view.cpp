@@ -178,6 +178,14 @@ QByteArray EditView::FileBytes() const
     return EncodeFileText(text, ends, m_encoding);
 }
 
+void EditView::ShareTextOf(const EditView& other)
+{
+    m_encoding = other.m_encoding;
+    m_newLineEnd = other.m_newLineEnd;
+    setDocument(other.document());
+    m_cache.valid = false;
+}
+
 void EditView::SetWindowText(std::string_view text)
 {
     SetLines(DecodeEngineText(std::string(text)));

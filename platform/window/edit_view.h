@@ -84,6 +84,12 @@ public:
     // Sent when the user changed the text: typing, pasting, undoing, replacing the selection.
     // Not sent when the whole text is set.
     virtual void OnEditChange() {}
+    // The frame is going: the view is about to leave its document. Nothing may refer to the view
+    // afterwards.
+    virtual void OnDestroy() {}
+
+    // Shows the same text as `other` (a further window on one document): both edit one text.
+    void ShareTextOf(const EditView& other);
 
 protected:
     bool event(QEvent* e) override;

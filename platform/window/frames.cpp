@@ -109,6 +109,7 @@ void ChildFrame::DestroyNow()
     if (m_view != nullptr) {
         EditView* view = m_view;
         m_view = nullptr;
+        view->OnDestroy();
         if (Document* document = view->GetDocument())
             document->RemoveView(view);
     }
@@ -510,10 +511,10 @@ void MdiFrame::OnChildActivated(ChildFrame* child)
             break;
         }
     }
-    ChildFrame* old = ActiveChild();
-    if (old == child)
+    ChildFrame* old = m_activeChild;
+    if (old == child && child != nullptr)
         return;
-    EditView* oldView = old != nullptr ? old->View() : nullptr;
+    EditView* oldView = old != nullptr && !old->IsDestroying() ? old->View() : nullptr;
     m_activeChild = child;
     if (oldView != nullptr)
         oldView->OnActivateView(false);

@@ -1,0 +1,236 @@
+#include "vorlan_app.h"
+
+#include "about_dlg.h"
+#include "child_frame.h"
+#include "main_frame.h"
+#include "platform/path_mapping.h"
+#include "platform/window/doc_template.h"
+#include "platform/window/fonts.h"
+#include "platform/window/message_box.h"
+#include "resources/frame_resources.h"
+#include "resources/product.h"
+#include "resources/resource_ids.h"
+#include "resources/strings.h"
+#include "support/log.h"
+#include "support/registry.h"
+#include "vorlan_doc.h"
+#include "vorlan_view.h"
+
+#include <QMetaObject>
+#include <filesystem>
+#include <system_error>
+
+namespace fw {
+namespace {
+
+CVorlanApp*& TheApp()
+{
+    static CVorlanApp* app = nullptr;
+    return app;
+}
+
+// Replaces `destination` by a copy of `source` so that a crash never leaves half a program: the
+// copy goes to a new file beside the destination and is then renamed over it.
+void CopyOver(const std::filesystem::path& source, const std::filesystem::path& destination)
+{
+    std::error_code ec;
+    std::filesystem::path temporary = destination;
+    temporary += ".new";
+    std::filesystem::copy_file(source, temporary, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec)
+        return;
+    std::filesystem::rename(temporary, destination, ec);
+    if (ec)
+        std::filesystem::remove(temporary, ec);
+}
+
+} // namespace
+
+CVorlanApp::CVorlanApp() : m_player(m_currentChord, m_timer, m_midi)
+{
+    TheApp() = this;
+    platform::SetAppServices(this);
+    OnCommand(platform::ID_APP_ABOUT, [this] { OnAppAbout(); });
+}
+
+CVorlanApp::~CVorlanApp()
+{
+    // The songs go while the player and the tool windows they use still exist.
+    CloseAllDocuments();
+    SetMainFrame(nullptr);
+    m_player.Close();
+    platform::SetAppServices(nullptr);
+    if (TheApp() == this)
+        TheApp() = nullptr;
+}
+
+CVorlanApp* CVorlanApp::Get()
+{
+    return TheApp();
+}
+
+bool CVorlanApp::InitInstance()
+{
+    // 1. The log.
+    InitLogFile(kProgramLogFile);
+    SetLogLevel(kLogHigh);
+    AddLogEntry(kProgramLogFile, kLogLow, kStartedLogText, "");
+    platform::SetMessageBoxCaption(res::LoadString(platform::AFX_IDS_APP_TITLE).toStdString());
+
+    // 2. The recent-file list of four entries.
+    LoadStdProfileSettings(4, std::string(kProductKey) + "\\Recent File List");
+
+    // 3. A pending update.
+    CompleteUpdate();
+
+    // 4. The three-dimensional look of dialog controls is the toolkit's own.
+
+    // 5. The version.
+    m_versionText = QStringLiteral("Version %1").arg(QString::fromUtf8(res::kVersionNumber));
+    SetRegistryString(kProductKey, kVersionSetting, m_versionText.toStdString());
+
+    // 6. White dialogs for the splash window, then the program's own colours.
+    platform::WinApp::SetDialogColors(Qt::white, Qt::black);
+    // [splash window] CSplashDlg runs here modally, with the configuration check and any
+    // self-update inside it, once that component exists.
+    platform::WinApp::SetDialogColors(QColor(244, 244, 222), Qt::black);
+
+    // 7. The diagram's two icons.
+    m_topIcon = res::IconPixmap(res::IDI_TOP);
+    m_frettedIcon = res::IconPixmap(res::IDI_FRETTED);
+    platform::Dialog::SetBitmapProvider([](int id) { return res::Bitmap(id); });
+
+    // 8. The song document type.
+    AddDocTemplate(std::make_unique<platform::DocTemplate>(
+        res::IDR_FRWTYPE, res::LoadString(res::IDR_FRWTYPE), [] { return std::make_unique<CVorlanDoc>(); },
+        [] { return new CChildFrame; }, [] { return new CVorlanView; }));
+
+    // 9. The main window.
+    auto frame = std::make_unique<CMainFrame>();
+    if (!frame->LoadFrame(res::MainFrameResources(), res::IDR_MAINFRAME))
+        return false;
+    SetMainFrame(std::move(frame));
+
+    // 10. The command line: a new song, or the file named.
+    if (!ProcessShellCommand(Arguments()))
+        return false;
+
+    // 11. The title.
+    MainFrame()->SetTitle(
+        QStringLiteral("%1 %2 (Off-Line)").arg(QString::fromUtf8(res::kProductName), m_versionText));
+
+    // 12. The song folder becomes the current folder; without it the program stays where it is.
+    std::error_code ec;
+    std::filesystem::create_directory(kSongFolder, ec);
+    std::filesystem::current_path(kSongFolder, ec);
+
+    // 13. [MIDI output device] created here once that component exists; until then the player
+    // sounds through an output that drops every message.
+
+    // 14. The tool windows, hidden: Chords Used, [chord diagram], key dialog, [search], status
+    // message, [audio control panel], [MIDI device]. Those in brackets come with their own
+    // components.
+    m_chordsUsedDlg.Create();
+    m_keyDlg.Create();
+    m_messageDlg.Create();
+
+    // 15. [MIDI device window] OpenSelectedDevice opens the remembered port here.
+
+    // The song opened in step 10 was shown before the tool windows existed: scan it now, so the
+    // windows show its chords and key from the start.
+    if (CVorlanView* view = ActiveSongView())
+        view->ScanSong(true, true);
+
+    // 16. The main window.
+    MainFrame()->show();
+    MainFrame()->UpdateCommandUI();
+    return true;
+}
+
+void CVorlanApp::CompleteUpdate()
+{
+    try {
+        std::string source;
+        std::string destination;
+        if (!GetRegistryString(kProductKey, kUpdateSourceSetting, source))
+            return;
+        if (!GetRegistryString(kProductKey, kUpdateDestinationSetting, destination))
+            return;
+        // The result is not examined: the hand-over is tried once.
+        CopyOver(platform::MapPath(source), platform::MapPath(destination));
+        DeleteRegistryValue(kProductKey, kUpdateSourceSetting);
+        DeleteRegistryValue(kProductKey, kUpdateDestinationSetting);
+    } catch (...) {
+        platform::MessageBox(kUpdateFailed);
+    }
+}
+
+void CVorlanApp::OnAppAbout()
+{
+    CAboutDlg about(m_versionText);
+    about.DoModal();
+}
+
+void CVorlanApp::CreateFonts()
+{
+    if (!m_screenFont)
+        m_screenFont = std::make_unique<QFont>(platform::LookAlikeFont(QStringLiteral("Courier"), 10));
+    if (!m_printerFont) {
+        // 100 units of a 600 dpi printer: 12 points.
+        m_printerFont = std::make_unique<QFont>(
+            platform::LookAlikeFont(QStringLiteral("FixedSys"), 12, QFont::Medium, true));
+    }
+}
+
+void CVorlanApp::SetActiveSongView(CVorlanView* view)
+{
+    if (view == nullptr || view == m_activeView)
+        return;
+    m_activeView = view;
+    view->ScanSong(true, true);
+}
+
+CVorlanView* CVorlanApp::ActiveSongView() const
+{
+    return m_activeView;
+}
+
+void CVorlanApp::ForgetSongView(CVorlanView* view)
+{
+    if (m_activeView == view)
+        m_activeView = nullptr;
+}
+
+void CVorlanApp::TransposeActiveSong()
+{
+    if (CVorlanView* view = ActiveSongView())
+        view->OnTransposeSong();
+}
+
+void CVorlanApp::PauseActiveSongPlayback()
+{
+    if (CVorlanView* view = ActiveSongView())
+        view->PauseIfPlaying();
+}
+
+void CVorlanApp::InsertIntoActiveSong(const std::string& text)
+{
+    if (CVorlanView* view = ActiveSongView())
+        view->InsertLine(text);
+}
+
+void CVorlanApp::ReplaceActiveSongText(const std::string& text)
+{
+    if (CVorlanView* view = ActiveSongView())
+        view->SetSongText(text);
+}
+
+void CVorlanApp::ShowConnectionState(const std::string& stateText)
+{
+    if (MainFrame() != nullptr)
+        MainFrame()->SetTitle(
+            QStringLiteral("%1 %2 (%3)")
+                .arg(QString::fromUtf8(res::kProductName), m_versionText, QString::fromStdString(stateText)));
+}
+
+} // namespace fw

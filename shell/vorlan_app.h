@@ -1,0 +1,99 @@
+#pragma once
+
+#include "audio/rhythm_player.h"
+#include "chords_used_dlg.h"
+#include "diagram/chord_shape.h"
+#include "periodic_timer.h"
+#include "platform/window/app_services.h"
+#include "platform/window/win_app.h"
+#include "support/message_dlg.h"
+#include "transpose_key_dlg.h"
+
+#include <QFont>
+#include <QPixmap>
+#include <QPointer>
+#include <memory>
+#include <string>
+
+namespace fw {
+
+class CVorlanView;
+
+// The application: starts the program, owns the components that exist once (the tool windows,
+// the current chord, the player, the shared fonts) and offers the services through which the
+// tool windows reach the song the user works on.
+class CVorlanApp : public platform::WinApp, public platform::IAppServices
+{
+public:
+    CVorlanApp();
+    ~CVorlanApp() override;
+
+    static CVorlanApp* Get();
+
+    bool InitInstance() override;
+
+    // The services.
+    void SetActiveSongView(CVorlanView* view);
+    CVorlanView* ActiveSongView() const;
+    // A view that goes: nothing refers to it afterwards.
+    void ForgetSongView(CVorlanView* view);
+    void TransposeActiveSong() override;
+    void PauseActiveSongPlayback() override;
+    void InsertIntoActiveSong(const std::string& text) override;
+    void ReplaceActiveSongText(const std::string& text) override;
+    void ShowConnectionState(const std::string& stateText) override;
+
+    CMessageDlg& MessageDlg() { return m_messageDlg; }
+    CChordsUsedDlg& ChordsUsedDlg() { return m_chordsUsedDlg; }
+    CTransposeKeyDlg& KeyDlg() { return m_keyDlg; }
+    CChordShape& CurrentChord() { return m_currentChord; }
+    CRhythmPlayer& Player() { return m_player; }
+    const QPixmap& TopIcon() const { return m_topIcon; }
+    const QPixmap& FrettedIcon() const { return m_frettedIcon; }
+    int Instrument() const { return m_instrument; }
+
+    // The screen font ("Courier", 10 points) and the printer font ("FixedSys", 100 printer units
+    // high, medium weight, fixed pitch) every song view uses; made by the first view.
+    void CreateFonts();
+    const QFont& ScreenFont() const { return *m_screenFont; }
+    const QFont& PrinterFont() const { return *m_printerFont; }
+
+    // "Version 3.01".
+    const QString& VersionText() const { return m_versionText; }
+
+    static constexpr const char* kStartedLogText = "Fretwise Started";
+    static constexpr const char* kVersionSetting = "FRWVersion";
+    static constexpr const char* kUpdateSourceSetting = "UpdateSource";
+    static constexpr const char* kUpdateDestinationSetting = "UpdateDestination";
+    static constexpr const char* kUpdateFailed = "Failed to update FRW";
+    static constexpr const char* kSongFolder = "crd";
+
+private:
+    void CompleteUpdate();
+    void OnAppAbout();
+
+    // The MIDI output the player sounds through until the MIDI device arrives: it drops every
+    // message, as a closed device does.
+    class SilentMidiOut : public IMidiOut
+    {
+    public:
+        void ShortMsg(std::uint32_t) override {}
+    };
+
+    CMessageDlg m_messageDlg;
+    CChordsUsedDlg m_chordsUsedDlg;
+    CTransposeKeyDlg m_keyDlg;
+    CChordShape m_currentChord;
+    QPixmap m_topIcon;
+    QPixmap m_frettedIcon;
+    QPointer<CVorlanView> m_activeView;
+    std::unique_ptr<QFont> m_screenFont;
+    std::unique_ptr<QFont> m_printerFont;
+    SilentMidiOut m_midi;
+    PeriodicTimer m_timer;
+    CRhythmPlayer m_player;
+    int m_instrument = kDefaultInstrument;
+    QString m_versionText;
+};
+
+} // namespace fw

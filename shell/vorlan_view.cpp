@@ -1,0 +1,344 @@
+#include "vorlan_view.h"
+
+#include "diagram/chord_selection.h"
+#include "engine/key.h"
+#include "engine/transposition.h"
+#include "platform/window/message_box.h"
+#include "platform/window/shell_open.h"
+#include "resources/product.h"
+#include "resources/resource_ids.h"
+#include "vorlan_app.h"
+#include "vorlan_doc.h"
+
+#include <QThread>
+
+namespace fw {
+namespace {
+
+constexpr std::string_view kSentinel = "  PADDING  ";
+
+// A byte that may stand next to a lone A: a separator, a byte of 0x20 or below, or of 0x80 or
+// above (the word ends of the vocabulary).
+bool IsLoneNeighbour(char c)
+{
+    return IsWordEnd(static_cast<unsigned char>(c));
+}
+
+CVorlanApp& App()
+{
+    return *CVorlanApp::Get();
+}
+
+} // namespace
+
+CVorlanView::CVorlanView()
+    : m_playerSong(m_analysis, App().CurrentChord(), App().Player().Lock(),
+                   [this](int index, bool select) { OnChordSelected(index, select); })
+{
+    using namespace res;
+    OnCommand(ID_TRANSPOSE_SONG, [this] { OnTransposeSong(); });
+    OnCommand(ID_MASK_LONE_AS, [this] { OnMaskLoneAs(); });
+    OnCommand(ID_REPLACE_LOWER_CASE, [this] { OnReplaceLowerCaseChords(); });
+
+    OnCommand(ID_TRANSPOSITION_KEY, [] { App().KeyDlg().ToggleVisible(); });
+    OnUpdateCommand(ID_TRANSPOSITION_KEY,
+                    [](platform::CmdUI& ui) { ui.SetCheck(App().KeyDlg().isVisible()); });
+    for (int id : {ID_CHORDS_USED, ID_SHOW_CHORDS_USED}) {
+        OnCommand(id, [] { App().ChordsUsedDlg().ToggleVisible(); });
+        OnUpdateCommand(id, [](platform::CmdUI& ui) { ui.SetCheck(App().ChordsUsedDlg().isVisible()); });
+    }
+    // The chord diagram window, the audio control panel, the MIDI device window and the search
+    // window come with their own components; until then their commands stay disabled.
+
+    OnCommand(ID_FRW_HOME, [] { platform::ShellOpen(QString::fromUtf8(kHomePage)); });
+    OnCommand(ID_PREVIOUS_CHORD, [this] { SelectPreviousChord(true); });
+    OnCommand(ID_NEXT_CHORD, [this] { SelectNextChord(true); });
+
+    OnCommand(ID_PLAY, [] { App().Player().Play(); });
+    OnUpdateCommand(ID_PLAY, [this](platform::CmdUI& ui) {
+        UpdateReadOnly();
+        ui.SetCheck(App().Player().Started());
+    });
+    OnCommand(ID_PAUSE, [] { App().Player().Stop(); });
+    OnUpdateCommand(ID_PAUSE, [](platform::CmdUI& ui) { ui.SetCheck(App().Player().Paused()); });
+    OnCommand(ID_RESET, [] { App().Player().Reset(true); });
+
+    OnCommand(ID_FIND, [this] { OnEditFind(); });
+    OnCommand(ID_FILE_PRINT, [this] { OnFilePrint(false); });
+    OnCommand(ID_FILE_PRINT_DIRECT, [this] { OnFilePrint(true); });
+
+    App().CreateFonts();
+    setFont(App().ScreenFont());
+    SetPrinterFont(App().PrinterFont());
+}
+
+CVorlanView::~CVorlanView()
+{
+    OnDestroy();
+}
+
+CVorlanDoc* CVorlanView::GetDocument() const
+{
+    return dynamic_cast<CVorlanDoc*>(platform::EditView::GetDocument());
+}
+
+int CVorlanView::ChordCursor() const
+{
+    std::lock_guard lock(App().Player().Lock());
+    return m_analysis.chordCursor;
+}
+
+void CVorlanView::OnInitialUpdate()
+{
+    CompleteLoneCarriageReturns();
+    ScanSong(true, true);
+}
+
+void CVorlanView::OnActivateView(bool activate)
+{
+    if (activate)
+        App().SetActiveSongView(this);
+}
+
+void CVorlanView::OnEditChange()
+{
+    if (m_destroyed)
+        return;
+    if (CVorlanDoc* doc = GetDocument())
+        doc->SetModifiedFlag(true);
+    // A further window on the same text leaves the tool windows to the active one.
+    if (App().ActiveSongView() != nullptr && App().ActiveSongView() != this &&
+        App().ActiveSongView()->document() == document())
+        return;
+    // Keep the text where the user sees it: the scan may not move the caret or the scroll.
+    setUpdatesEnabled(false);
+    const QTextCursor cursor = textCursor();
+    const int scroll = ScrollPosition();
+    ScanSong(true, false);
+    SetScrollPosition(scroll);
+    setTextCursor(cursor);
+    setUpdatesEnabled(true);
+}
+
+void CVorlanView::OnDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    CVorlanApp* app = CVorlanApp::Get();
+    if (app == nullptr)
+        return;
+    PauseIfPlaying();
+    CRhythmPlayer& player = app->Player();
+    player.SetPatternMaps(nullptr, nullptr);
+    {
+        std::lock_guard lock(player.Lock());
+        player.DetachView();
+    }
+    app->ForgetSongView(this);
+}
+
+void CVorlanView::ScanSong(bool detectKey, bool select)
+{
+    CVorlanApp& app = App();
+    if (!app.ChordsUsedDlg().HasWindow() || m_destroyed)
+        return;
+    CRhythmPlayer& player = app.Player();
+    {
+        std::lock_guard lock(player.Lock());
+        fw::ScanSong(GetWindowText(), m_analysis);
+    }
+    app.ChordsUsedDlg().SetChordNames(m_analysis.chordsUsed);
+    if (detectKey)
+        app.KeyDlg().AfterDetection(DetectKey(m_analysis.cellCounts));
+
+    player.SetView(&m_playerSong, select);
+    player.SetPatternMaps(&m_analysis.strumPatterns, &m_analysis.pickPatterns);
+    // The player refuses values out of its range and keeps its last valid ones.
+    player.SetTempo(m_analysis.tempo);
+    player.SetBarLength(m_analysis.chordLength);
+    {
+        std::lock_guard lock(player.Lock());
+        app.CurrentChord().SetBaseFretText(m_analysis.capo);
+    }
+    // [audio control panel] the panel shows its field values here once it has a window.
+    SelectFirstChord(select);
+    player.Rewind(select);
+}
+
+void CVorlanView::SelectFirstChord(bool select)
+{
+    m_playerSong.SelectFirstChord(select);
+}
+
+void CVorlanView::SelectNextChord(bool select)
+{
+    m_playerSong.SelectNextChord(select);
+}
+
+void CVorlanView::SelectPreviousChord(bool select)
+{
+    m_playerSong.SelectPreviousChord(select);
+}
+
+void CVorlanView::SelectCurrentChord(bool select)
+{
+    CRhythmPlayer& player = App().Player();
+    std::lock_guard lock(player.Lock());
+    if (fw::SelectCurrentChord(m_analysis, App().CurrentChord()))
+        OnChordSelected(m_analysis.chordCursor, select);
+}
+
+void CVorlanView::OnChordSelected(int index, bool select)
+{
+    // Called with the player lock held, on the GUI thread or on the player's timer thread.
+    if (QThread::currentThread() == thread()) {
+        ShowChord(index, select);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, index, select] { ShowChord(index, select); }, Qt::QueuedConnection);
+}
+
+void CVorlanView::ShowChord(int index, bool select)
+{
+    if (m_destroyed)
+        return;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    {
+        std::lock_guard lock(App().Player().Lock());
+        if (index < 0 || index >= static_cast<int>(m_analysis.chords.size()))
+            return;
+        start = m_analysis.chords[static_cast<std::size_t>(index)].start;
+        end = m_analysis.chords[static_cast<std::size_t>(index)].end;
+    }
+    if (select) {
+        LineScroll(1);
+        SetSel(start, end, true);
+        ScrollCaret();
+    }
+    // [chord diagram window] repainted here at once when it arrives.
+}
+
+void CVorlanView::SetSongText(const std::string& text)
+{
+    SetWindowText(text);
+    if (CVorlanDoc* doc = GetDocument())
+        doc->SetModifiedFlag(true);
+    ScanSong(false, true);
+}
+
+void CVorlanView::InsertLine(const std::string& text)
+{
+    std::size_t start = 0;
+    std::size_t end = 0;
+    GetSel(start, end);
+    const std::string selected = GetWindowText().substr(start, end - start);
+    int cursor;
+    {
+        std::lock_guard lock(App().Player().Lock());
+        cursor = m_analysis.chordCursor;
+    }
+    ReplaceSel(text + "\r\n" + selected, true);
+    SetSel(start, end + text.size() + 2, true);
+    ScrollCaret();
+    {
+        std::lock_guard lock(App().Player().Lock());
+        if (cursor >= 0 && cursor < static_cast<int>(m_analysis.chords.size()))
+            m_analysis.chordCursor = cursor;
+    }
+    SelectCurrentChord(true);
+}
+
+void CVorlanView::PauseIfPlaying()
+{
+    CVorlanApp* app = CVorlanApp::Get();
+    if (app == nullptr)
+        return;
+    CRhythmPlayer& player = app->Player();
+    if (player.Started() && !player.Paused())
+        player.Stop();
+}
+
+void CVorlanView::RunTransposition(int shift, bool lowerCase)
+{
+    CTransposeKeyDlg& keys = App().KeyDlg();
+    const std::string text =
+        lowerCase ? ReplaceLowerCaseChords(GetWindowText()) : TransposeText(GetWindowText(), shift);
+    SetWindowText(text);
+    if (CVorlanDoc* doc = GetDocument())
+        doc->SetModifiedFlag(true);
+    ScanSong(false, true);
+    keys.AfterTransposition(shift);
+    ScanSong(false, true);
+}
+
+void CVorlanView::OnTransposeSong()
+{
+    PauseIfPlaying();
+    CTransposeKeyDlg& keys = App().KeyDlg();
+    if (keys.HasWindow())
+        keys.ReadFields(); // a refused field keeps the previous value
+    RunTransposition(keys.Semitones(), false);
+}
+
+void CVorlanView::OnReplaceLowerCaseChords()
+{
+    CTransposeKeyDlg& keys = App().KeyDlg();
+    if (keys.HasWindow())
+        keys.ReadFields();
+    RunTransposition(0, true);
+}
+
+void CVorlanView::OnMaskLoneAs()
+{
+    std::string text = GetWindowText();
+    text += kSentinel;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t a = text.find('A', from);
+        if (a == std::string::npos)
+            break;
+        // The first character of the searched range is never asked about.
+        const bool first = a == from;
+        from = a + 1;
+        if (first || a + 1 >= text.size())
+            continue;
+        if (!IsLoneNeighbour(text[a - 1]) || !IsLoneNeighbour(text[a + 1]))
+            continue;
+        SetSel(a, a + 1);
+        ScrollCaret();
+        if (platform::MessageBox(kInterpretAsChord, platform::MB_YESNO | platform::MB_ICONQUESTION) ==
+            platform::IDNO) {
+            SetSel(a, a + 1, true);
+            ReplaceSel("@", true);
+        }
+        if (m_destroyed)
+            return;
+    }
+    ClearSel();
+    ScrollCaret();
+}
+
+void CVorlanView::OnFilePrint(bool direct)
+{
+    if (!platform::EditView::OnFilePrint(direct))
+        return;
+    const QString path = GetDocument() != nullptr ? GetDocument()->PathName() : QString();
+    std::string message = kPrintedFormat;
+    message.replace(message.find("%s"), 2, path.toStdString());
+    platform::MessageBox(message);
+}
+
+void CVorlanView::UpdateReadOnly()
+{
+    CRhythmPlayer& player = App().Player();
+    const bool playing = player.Started() && !player.Paused();
+    if (playing != m_readOnlyShown) {
+        m_readOnlyShown = playing;
+        setReadOnly(playing);
+    }
+}
+
+} // namespace fw

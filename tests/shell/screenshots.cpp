@@ -1,0 +1,60 @@
+// Makes the screenshots of the program's windows: the main window with a song, the key dialog,
+// the Chords Used window, the status message window and the About box, as PNG files.
+//
+//     fw_screenshots SONG OUTPUT_FOLDER
+//
+// Runs offscreen with settings of its own in the output folder, so it never touches the user's.
+#include "platform/window/frames.h"
+#include "resources/frame_resources.h"
+#include "resources/resource_ids.h"
+#include "shell/about_dlg.h"
+#include "shell/vorlan_app.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char* argv[])
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: fw_screenshots SONG OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const QString song = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    const QDir out(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath());
+    QDir().mkpath(out.path());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("FRETWISE_REGISTRY", out.filePath(QStringLiteral("settings/registry.ini")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", out.filePath(QStringLiteral("data")).toLocal8Bit());
+    QDir::setCurrent(out.path());
+
+    QApplication qt(argc, argv);
+    fw::CVorlanApp app;
+    app.SetArguments({song});
+    if (!app.InitInstance())
+        return 1;
+    fw::platform::MdiFrame& frame = *app.MainFrame();
+    frame.resize(900, 620);
+    frame.ExecuteCommand(fw::res::ID_NEXT_CHORD);
+    frame.ExecuteCommand(fw::res::ID_TRANSPOSITION_KEY);
+    frame.ExecuteCommand(fw::res::ID_CHORDS_USED);
+    app.MessageDlg().ShowMessage(QStringLiteral("Connecting to the search server..."));
+    QCoreApplication::processEvents();
+    frame.UpdateCommandUI();
+
+    bool ok = true;
+    auto save = [&](QWidget& w, const char* name) {
+        ok = w.grab().save(out.filePath(QString::fromLatin1(name))) && ok;
+    };
+    save(frame, "main-window.png");
+    save(app.KeyDlg(), "key-dialog.png");
+    save(app.ChordsUsedDlg(), "chords-used.png");
+    save(app.MessageDlg(), "status-message.png");
+    fw::CAboutDlg about(app.VersionText());
+    about.Create();
+    save(about, "about-box.png");
+    std::printf("screenshots in %s\n", qPrintable(out.path()));
+    return ok ? 0 : 1;
+}

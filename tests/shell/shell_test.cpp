@@ -1,0 +1,333 @@
+#include "resources/product.h"
+#include "shell_fixture.h"
+#include "support/registry.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+
+namespace fw::test {
+namespace {
+
+using namespace fw::res;
+
+std::vector<std::string> MenuTitles(platform::MdiFrame& frame)
+{
+    std::vector<std::string> titles;
+    for (QAction* a : frame.menuBar()->actions())
+        titles.push_back(a->text().toStdString());
+    return titles;
+}
+
+std::string EditorText(CVorlanView* view)
+{
+    return view->toPlainText().toStdString();
+}
+
+TEST_F(ShellTest, AFirstStartRecordsTheVersionMakesTheSongFolderAndOpensOneEmptySong)
+{
+    Start();
+    std::string version;
+    ASSERT_TRUE(GetRegistryString(kProductKey, "FRWVersion", version));
+    EXPECT_EQ(version, "Version 3.01");
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(Env().Root() / "crd"));
+    ASSERT_NE(View(), nullptr);
+    EXPECT_EQ(Doc()->Title(), QStringLiteral("FRW1"));
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Fretwise Version 3.01 (Off-Line) - FRW1"));
+    EXPECT_TRUE(Frame().ActiveChild()->isMaximized());
+    EXPECT_EQ(MenuTitles(Frame()), (std::vector<std::string>{"&File", "&Edit", "&View", "&Window",
+                                                             "&Transpose", "T&ools", "&Help"}));
+    EXPECT_EQ(Frame().StatusText(), QStringLiteral("Fretwise III"));
+    const std::string log = ReadFileBytes(Env().DataFolder() / "FRW.log");
+    EXPECT_NE(log.find("Fretwise Started"), std::string::npos);
+
+    Command(ID_FILE_NEW);
+    EXPECT_EQ(Doc()->Title(), QStringLiteral("FRW2"));
+    Command(ID_FILE_CLOSE);
+    Command(ID_FILE_CLOSE);
+    Idle();
+    EXPECT_EQ(View(), nullptr);
+    EXPECT_EQ(MenuTitles(Frame()), (std::vector<std::string>{"&File", "&View", "&Help"}));
+    // Without a song window the song commands and Home do nothing.
+    for (int id : {ID_TRANSPOSE_SONG, ID_FRW_HOME, ID_NEXT_CHORD, ID_MASK_LONE_AS})
+        EXPECT_FALSE(Frame().QueryCommand(id).Enabled()) << id;
+    EXPECT_FALSE(Command(ID_FRW_HOME));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(ShellTest, APendingUpdateIsCompletedOnceAndOnlyWithBothSettings)
+{
+    const std::filesystem::path downloaded = WriteSong("frwUpdate.bin", "new program");
+    WriteFileBytes(Env().Root() / "fretwise.bin", "old program");
+    ASSERT_TRUE(SetRegistryString(kProductKey, "UpdateSource", downloaded.string()));
+    Start();
+    std::string value;
+    EXPECT_EQ(ReadFileBytes(Env().Root() / "fretwise.bin"), "old program");
+    EXPECT_TRUE(GetRegistryString(kProductKey, "UpdateSource", value));
+    app.reset();
+    std::filesystem::current_path(Env().Root());
+
+    ASSERT_TRUE(SetRegistryString(kProductKey, "UpdateDestination", "fretwise.bin"));
+    Start();
+    EXPECT_EQ(ReadFileBytes(Env().Root() / "fretwise.bin"), "new program");
+    EXPECT_FALSE(GetRegistryString(kProductKey, "UpdateSource", value));
+    EXPECT_FALSE(GetRegistryString(kProductKey, "UpdateDestination", value));
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(ShellTest, TypingAChordIntoALyricLineUpdatesTheListAndTheKeyWithoutMovingTheCaret)
+{
+    Start({QString::fromStdString(WriteSong("song.crd", "C   G   Am  G   C\r\nHello  world\r\n").string())});
+    CVorlanView* view = View();
+    ASSERT_NE(view, nullptr);
+    // The song of the command line is scanned once the tool windows exist.
+    EXPECT_EQ(ChordsUsed(), (std::vector<std::string>{"Am", "C", "G"}));
+    EXPECT_EQ(app->KeyDlg().CurrentKey(), 0);
+
+    QTextCursor caret(view->document());
+    caret.setPosition(static_cast<int>(std::string("C   G   Am  G   C\nHello ").size()));
+    view->setTextCursor(caret);
+    const int typedAt = caret.position();
+    view->SelectNextChord(false); // the player is somewhere in the song
+    QTest::keyClicks(view, QStringLiteral("Bb "));
+    Idle();
+    EXPECT_EQ(EditorText(view), "C   G   Am  G   C\nHello Bb  world\n");
+    EXPECT_EQ(ChordsUsed(), (std::vector<std::string>{"Am", "Bb", "C", "G"}));
+    EXPECT_EQ(app->KeyDlg().CurrentKey(), 0);
+    EXPECT_EQ(app->KeyDlg().NewKey(), 1);
+    EXPECT_EQ(app->KeyDlg().Semitones(), 1);
+    EXPECT_EQ(view->ChordCursor(), 0);
+    EXPECT_EQ(view->textCursor().position(), typedAt + 3);
+    EXPECT_FALSE(view->textCursor().hasSelection());
+    EXPECT_TRUE(Doc()->IsModified());
+}
+
+TEST_F(ShellTest, ChordStepsWrapAndActivatingASongRefillsTheToolWindows)
+{
+    Start();
+    CVorlanView* first = Open(WriteSong("g.crd", "G G C D G Em\r\n"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(app->KeyDlg().CurrentKey(), 7);
+    EXPECT_EQ(app->KeyDlg().NewKey(), 8);
+    EXPECT_EQ(ChordsUsed(), (std::vector<std::string>{"C", "D", "Em", "G"}));
+    EXPECT_EQ(first->ChordCursor(), 0);
+    EXPECT_EQ(first->textCursor().selectedText(), QStringLiteral("G"));
+
+    Command(ID_PREVIOUS_CHORD);
+    EXPECT_EQ(first->ChordCursor(), 5);
+    EXPECT_EQ(first->textCursor().selectedText(), QStringLiteral("Em"));
+    Command(ID_NEXT_CHORD);
+    EXPECT_EQ(first->ChordCursor(), 0);
+    EXPECT_EQ(app->CurrentChord().RootName(), "G");
+
+    CVorlanView* second = Open(WriteSong("a.crd", "Am Dm E7\r\n"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(ChordsUsed(), (std::vector<std::string>{"Am", "Dm", "E7"}));
+    EXPECT_EQ(app->KeyDlg().CurrentKey(), 4);
+    EXPECT_TRUE(Frame().ActiveChild()->isMaximized());
+
+    Frame().ActivateChild(first->Frame());
+    Idle();
+    EXPECT_EQ(View(), first);
+    EXPECT_EQ(ChordsUsed(), (std::vector<std::string>{"C", "D", "Em", "G"}));
+    EXPECT_EQ(app->KeyDlg().CurrentKey(), 7);
+    EXPECT_EQ(first->ChordCursor(), 0);
+    EXPECT_EQ(app->CurrentChord().RootName(), "G");
+}
+
+TEST_F(ShellTest, MaskLoneAsAsksWhereItShouldAndUndoBringsTheABack)
+{
+    Start({QString::fromStdString(
+        WriteSong("a.crd", "A lone start\r\nThen A boy met A girl\r\n(A) Am A7 A/E\r\n").string())});
+    answers = {platform::IDNO, platform::IDNO, platform::IDYES, platform::IDNO};
+    Command(ID_MASK_LONE_AS);
+    EXPECT_EQ(asked, std::vector<std::string>(4, "Interpret as a chord?"));
+    EXPECT_EQ(captions.front(), "Fretwise III");
+    EXPECT_EQ(EditorText(View()), "A lone start\nThen @ boy met @ girl\n(A) Am A7 @/E\n");
+    // The bass note after a masked A is a chord of its own.
+    EXPECT_EQ(ChordsUsed(), (std::vector<std::string>{"A", "A7", "Am", "E"}));
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(EditorText(View()), "A lone start\nThen @ boy met @ girl\n(A) Am A7 A/E\n");
+}
+
+TEST_F(ShellTest, TransposingByTwoRewritesTheChordsMarksTheSongAndMovesTheKeyOn)
+{
+    Start({QString::fromStdString(WriteSong("t.crd", "G D Em C\r\nA man said\r\n").string())});
+    CTransposeKeyDlg& keys = app->KeyDlg();
+    Command(ID_TRANSPOSITION_KEY);
+    EXPECT_TRUE(keys.isVisible());
+    EXPECT_TRUE(Frame().QueryCommand(ID_TRANSPOSITION_KEY).Checked());
+    auto* semitones = keys.ItemAs<QLineEdit>(IDC_SEMITONES);
+    semitones->setText(QStringLiteral("-10"));
+    keys.OnSemitonesKillFocus();
+    EXPECT_EQ(keys.Semitones(), 2);
+    EXPECT_EQ(keys.ItemAs<QComboBox>(IDC_NEW_KEY)->currentText(), QStringLiteral("D Major / B Minor"));
+
+    keys.ItemAs<QPushButton>(IDC_TRANSPOSE)->click();
+    EXPECT_EQ(EditorText(View()), "A E F#m D\nB man said\n");
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_EQ(keys.CurrentKey(), 2);
+    EXPECT_EQ(keys.NewKey(), 4);
+    EXPECT_EQ(keys.Semitones(), 2);
+    EXPECT_EQ(ChordsUsed(), (std::vector<std::string>{"A", "B", "D", "E", "F#m"}));
+
+    semitones->setText(QStringLiteral("two"));
+    keys.OnSemitonesKillFocus();
+    EXPECT_EQ(asked, std::vector<std::string>{"Please enter an integer."});
+    EXPECT_EQ(keys.Semitones(), 2);
+    semitones->setText(QStringLiteral("2"));
+    keys.ItemAs<QComboBox>(IDC_NEW_KEY)->setCurrentIndex(0);
+    keys.OnNewKeyChanged(); // C below D: 12 minus the distance
+    EXPECT_EQ(keys.Semitones(), 10);
+
+    answers = {platform::IDNO};
+    Command(ID_FILE_CLOSE);
+    ASSERT_EQ(View(), nullptr);
+    keys.ItemAs<QPushButton>(IDC_TRANSPOSE)->click(); // no song window: nothing happens
+    EXPECT_EQ(keys.CurrentKey(), 2);
+}
+
+TEST_F(ShellTest, FilesOpenWithTheirAccentsAndSaveBackByteForByte)
+{
+    Start();
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"utf8.crd", "Am\nCaf\xc3\xa9 na\xc3\xafve\n", "Caf\xc3\xa9 na\xc3\xafve"},
+                          Case{"cp1252.crd", "Am\r\nCaf\xe9 na\xefve \x93ok\x94\r\n",
+                               "Caf\xc3\xa9 na\xc3\xafve \xe2\x80\x9cok\xe2\x80\x9d"},
+                          Case{"lf.crd", "G\nC\n", "G\nC"}}) {
+        const std::filesystem::path file = WriteSong(c.name, c.bytes);
+        CVorlanView* view = Open(file);
+        ASSERT_NE(view, nullptr) << c.name;
+        EXPECT_NE(EditorText(view).find(c.shown), std::string::npos) << c.name;
+        Command(ID_FILE_SAVE);
+        EXPECT_EQ(ReadFileBytes(file), c.bytes) << c.name;
+        EXPECT_FALSE(Doc()->IsModified());
+        Command(ID_FILE_CLOSE);
+    }
+    // A file with carriage returns only shows proper lines.
+    CVorlanView* view = Open(WriteSong("cr.crd", "G\rC\rD"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->document()->blockCount(), 3);
+    EXPECT_EQ(view->GetWindowText(), "G\r\nC\r\nD");
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(ShellTest, EveryCorpusFileOpensAndSavesBackUnchanged)
+{
+    Start();
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(FW_CORPUS_DIR)) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string original = ReadFileBytes(entry.path());
+        const std::filesystem::path copy = WriteSong("corpus/" + std::to_string(files++), original);
+        CVorlanView* view = Open(copy);
+        ASSERT_NE(view, nullptr) << entry.path();
+        Command(ID_FILE_SAVE);
+        EXPECT_EQ(ReadFileBytes(copy), original) << entry.path();
+        Command(ID_FILE_CLOSE);
+    }
+    EXPECT_GT(files, 0);
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(ShellTest, ClosingAModifiedSongAsksToSaveIt)
+{
+    Start();
+    QTest::keyClicks(View(), QStringLiteral("Am G"));
+    answers = {platform::IDCANCEL};
+    Command(ID_FILE_CLOSE);
+    EXPECT_EQ(asked, std::vector<std::string>{"Save changes to FRW1?"});
+    ASSERT_NE(View(), nullptr);
+
+    saveAsName = (Env().Root() / "saved.crd").string();
+    answers = {platform::IDYES};
+    Command(ID_FILE_CLOSE);
+    Idle();
+    EXPECT_EQ(View(), nullptr);
+    EXPECT_EQ(ReadFileBytes(saveAsName), "Am G");
+    EXPECT_EQ(app->RecentFiles().value(0), QString::fromStdString(saveAsName));
+}
+
+TEST_F(ShellTest, PlayingMakesTheSongReadOnlyAndOpeningAnotherSongPausesIt)
+{
+    Start({QString::fromStdString(WriteSong("p.crd", "G C D\r\n").string())});
+    CVorlanView* playing = View();
+    CRhythmPlayer& player = app->Player();
+    Command(ID_PLAY);
+    Idle();
+    EXPECT_TRUE(player.Started());
+    EXPECT_FALSE(player.Paused());
+    EXPECT_TRUE(playing->isReadOnly());
+    EXPECT_TRUE(Frame().QueryCommand(ID_PLAY).Checked());
+
+    ASSERT_NE(Open(WriteSong("q.crd", "Am\r\n")), nullptr);
+    EXPECT_TRUE(player.Paused() || !player.Started());
+    Frame().ActivateChild(playing->Frame());
+    Idle();
+    EXPECT_FALSE(playing->isReadOnly());
+    QTest::keyClicks(playing, QStringLiteral("E "));
+    EXPECT_EQ(EditorText(playing).substr(0, 2), "E ");
+}
+
+TEST_F(ShellTest, PrintingToAPdfFileGivesThePagesAndTheMessage)
+{
+    const std::filesystem::path song = WriteSong("print.crd", "G    C\r\nAmazing grace\r\n");
+    Start({QString::fromStdString(song.string())});
+    const std::filesystem::path pdf = Env().Root() / "song.pdf";
+    platform::SetPrintDialogHandler([&pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        return true;
+    });
+    Command(ID_FILE_PRINT);
+    EXPECT_EQ(asked, std::vector<std::string>{"Printed " + std::filesystem::absolute(song).string() + " OK"});
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QString::fromStdString(pdf.string()), QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished());
+    EXPECT_TRUE(text.readAllStandardOutput().contains("Amazing grace"));
+
+    // A print job the user cancels is not reported as printed.
+    asked.clear();
+    platform::SetPrintDialogHandler([](QPrinter&) { return false; });
+    Command(ID_FILE_PRINT);
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(ShellTest, TheAboutBoxClosesOnlyWithOk)
+{
+    Start();
+    bool stayedOpen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        auto* home = box->findChild<QPushButton*>(QStringLiteral("control2"));
+        ASSERT_NE(home, nullptr);
+        home->click();
+        QTest::keyClick(box, Qt::Key_Escape);
+        box->close();
+        stayedOpen = box->isVisible();
+        box->findChild<QPushButton*>(QStringLiteral("control1"))->click();
+    });
+    Command(platform::ID_APP_ABOUT);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(opened, std::vector<std::string>(3, kHomePage));
+}
+
+} // namespace
+} // namespace fw::test
