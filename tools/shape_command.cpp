@@ -20,25 +20,35 @@ ChordRecord ChordOfName(std::string_view name)
     return scan.chords[0];
 }
 
+// Appends a JSON array of the six strings' values.
+template <typename Value> void AppendStrings(std::string& out, const char* key, Value value)
+{
+    out += key;
+    out += '[';
+    for (int s = 0; s < CChordShape::kStringCount; ++s) {
+        if (s > 0)
+            out += ',';
+        value(out, s);
+    }
+    out += ']';
+}
+
 std::string ShapeJson(const CChordShape& shape)
 {
+    const auto& notes = shape.StringNotes();
     std::string out = "{\"title\":";
     AppendJsonString(out, shape.Title());
-    std::string frets = ",\"frets\":[";
-    std::string notes = ",\"notes\":[";
-    std::string labels = ",\"labels\":[";
-    for (int s = 0; s < CChordShape::kStringCount; ++s) {
-        const char* separator = s == 0 ? "" : ",";
-        const int note = shape.StringNotes()[s];
-        frets += separator;
-        frets += note < 0 ? "null" : std::to_string(note - CChordShape::kOpenStringPitches[s]);
-        notes += separator + std::to_string(note);
-        labels += separator;
-        AppendJsonString(labels, shape.StringLabels()[s]);
-    }
-    out += frets + "]" + notes + "]" + labels + "]";
-    out += ",\"bass\":" + std::to_string(shape.BassNote());
-    out += ",\"baseFret\":" + std::to_string(shape.BaseFret());
+    AppendStrings(out, ",\"frets\":", [&](std::string& o, int s) {
+        o += notes[s] < 0 ? std::string("null")
+                          : std::to_string(notes[s] - CChordShape::kOpenStringPitches[s]);
+    });
+    AppendStrings(out, ",\"notes\":", [&](std::string& o, int s) { o += std::to_string(notes[s]); });
+    AppendStrings(
+        out, ",\"labels\":", [&](std::string& o, int s) { AppendJsonString(o, shape.StringLabels()[s]); });
+    out += ",\"bass\":";
+    out += std::to_string(shape.BassNote());
+    out += ",\"baseFret\":";
+    out += std::to_string(shape.BaseFret());
     out += ",\"fretLabel\":";
     AppendJsonString(out, shape.FretLabel());
     out += "}\n";
