@@ -86,7 +86,8 @@ std::string AnalysisJson(const SongAnalysis& song)
     out += "],\"cellCounts\":[";
     separator = "";
     for (int count : song.cellCounts) {
-        out += separator + std::to_string(count);
+        out += separator;
+        out += std::to_string(count);
         separator = ",";
     }
     out += "],\"tempo\":" + std::to_string(song.tempo);
