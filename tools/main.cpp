@@ -37,8 +37,12 @@ void PrintUsage()
                         "       fretwise-tool COMMAND --help\n\n"
                         "Commands:\n";
     for (const Command* command : kCommands) {
-        const std::string_view first = command->usage.substr(0, command->usage.find('\n'));
-        usage += "  " + std::string(first.substr(first.find(' ') + 1)) + "\n";
+        // "usage: fretwise-tool scan FILE" is listed as "scan FILE".
+        std::string_view first = command->usage.substr(0, command->usage.find('\n'));
+        constexpr std::string_view prefix = "usage: fretwise-tool ";
+        if (first.starts_with(prefix))
+            first.remove_prefix(prefix.size());
+        usage += "  " + std::string(first) + "\n";
     }
     std::fputs(usage.c_str(), stdout);
 }
