@@ -16,6 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
   libfluidsynth-dev fluid-soundfont-gm
+  qt6-base-dev fonts-liberation fonts-comic-neue poppler-utils
 )
 
 missing=()
@@ -39,13 +40,6 @@ cmake --build "$build"
 if [ "$mode" = test ]; then
   ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 else
-  song=examples/amazing-grace.crd
-  tool="$build/tools/fretwise-tool"
-  echo "== fretwise-tool scan $song"
-  "$tool" scan "$song"
-  echo
-  echo "== fretwise-tool key $song"
-  "$tool" key "$song"
-  echo "== fretwise-tool transpose 2 $song"
-  "$tool" transpose 2 "$song"
+  # The desktop program with the example song; `fretwise FILE` opens any song.
+  exec "$build/app/fretwise" examples/amazing-grace.crd
 fi

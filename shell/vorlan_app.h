@@ -3,9 +3,9 @@
 #include "audio/rhythm_player.h"
 #include "chords_used_dlg.h"
 #include "diagram/chord_shape.h"
-#include "periodic_timer.h"
 #include "platform/window/app_services.h"
 #include "platform/window/win_app.h"
+#include "player_timer.h"
 #include "support/message_dlg.h"
 #include "transpose_key_dlg.h"
 
@@ -90,7 +90,7 @@ private:
     std::unique_ptr<QFont> m_screenFont;
     std::unique_ptr<QFont> m_printerFont;
     SilentMidiOut m_midi;
-    PeriodicTimer m_timer;
+    PlayerTimer m_timer;
     CRhythmPlayer m_player;
     int m_instrument = kDefaultInstrument;
     QString m_versionText;

@@ -22,37 +22,6 @@
 namespace fw::platform {
 namespace {
 
-// Appends a character run as UTF-8; true when it was all ASCII.
-bool AppendUtf8(std::string& out, const QChar* p, qsizetype n)
-{
-    bool ascii = true;
-    for (qsizetype i = 0; i < n; ++i) {
-        char32_t c = p[i].unicode();
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            continue;
-        }
-        ascii = false;
-        if (QChar::isHighSurrogate(c) && i + 1 < n && p[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(static_cast<char16_t>(c), p[i + 1].unicode());
-            ++i;
-        }
-        if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        }
-        if (c >= 0x80)
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-    return ascii;
-}
-
 // UTF-8 length of one character starting at p[i] (a surrogate pair counts as one, 4 bytes).
 int Utf8Length(const QChar* p, qsizetype i, qsizetype n, int& units)
 {
@@ -214,13 +183,41 @@ void EditView::BuildCache() const
     m_cache.text.clear();
     m_cache.lines.clear();
     m_cache.lines.reserve(static_cast<std::size_t>(document()->blockCount()));
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-        const QString t = b.text();
-        Line line{m_cache.text.size(), b.position(), static_cast<int>(t.size()), true};
-        line.ascii = AppendUtf8(m_cache.text, t.constData(), t.size());
-        m_cache.lines.push_back(line);
-        if (b.next().isValid())
-            m_cache.text += LineEndBytes(LineEndOf(b.userState()));
+    // The document's raw text, in which U+2029 separates the blocks, converted in one go; asking
+    // each block for its text and position would cost a tree walk per line.
+    const QString raw = document()->toRawText();
+    const QByteArray utf8 = raw.toUtf8();
+    const std::string_view bytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    constexpr std::string_view kSeparator = "\xE2\x80\xA9"; // U+2029 in UTF-8
+    m_cache.text.reserve(bytes.size() + static_cast<std::size_t>(document()->blockCount()));
+
+    const char16_t* p = reinterpret_cast<const char16_t*>(raw.constData());
+    const qsizetype n = raw.size();
+    qsizetype from = 0;
+    std::size_t byteFrom = 0;
+    QTextBlock block = document()->begin();
+    while (block.isValid()) {
+        qsizetype to = from;
+        char16_t high = 0;
+        while (to < n && p[to] != 0x2029) {
+            high |= p[to] & 0xFF80;
+            ++to;
+        }
+        const bool ascii = high == 0;
+        std::size_t byteLength = static_cast<std::size_t>(to - from);
+        if (!ascii) {
+            const std::size_t end = bytes.find(kSeparator, byteFrom);
+            byteLength = (end == std::string_view::npos ? bytes.size() : end) - byteFrom;
+        }
+        m_cache.lines.push_back(
+            Line{m_cache.text.size(), static_cast<int>(from), static_cast<int>(to - from), ascii});
+        m_cache.text.append(bytes.substr(byteFrom, byteLength));
+        const int state = block.userState();
+        block = block.next();
+        if (block.isValid())
+            m_cache.text += LineEndBytes(LineEndOf(state));
+        from = to + 1;
+        byteFrom += byteLength + kSeparator.size();
     }
     m_cache.valid = true;
 }

@@ -255,3 +255,9 @@ TEST(Dialog, RefusedIntegersKeepTheLastValueAndSayWhy)
 
 } // namespace
 } // namespace fw::platform
+
+// Fontconfig keeps caches of its own for the whole process, which the leak checker reports.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}

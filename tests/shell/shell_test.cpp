@@ -331,3 +331,9 @@ TEST_F(ShellTest, TheAboutBoxClosesOnlyWithOk)
 
 } // namespace
 } // namespace fw::test
+
+// Fontconfig keeps caches of its own for the whole process, which the leak checker reports.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
