@@ -19,11 +19,21 @@ bool IsBassCharacter(unsigned char c)
 }
 
 // The chord's name: the word with every "min" replaced by "m" (words hold no blanks to trim).
+// Overwrites `text` with `value`. A rescan writes each record over the one of the previous scan,
+// which most often held a name of the same length: then the bytes are simply copied over.
+void AssignText(std::string& text, std::string_view value)
+{
+    if (text.size() == value.size())
+        std::memcpy(text.data(), value.data(), value.size());
+    else
+        text.assign(value);
+}
+
 void AssignChordName(std::string& name, std::string_view word)
 {
     std::size_t at = word.find("min");
     if (at == std::string_view::npos) {
-        name.assign(word);
+        AssignText(name, word);
         return;
     }
     name.clear();
@@ -276,7 +286,7 @@ private:
             while (IsBassCharacter(m_work[bassEnd]))
                 ++bassEnd;
             if (bassEnd > end + 1) {
-                chord.bass.assign(m_work.Slice(end + 1, bassEnd)); // the sentinel begins with a blank
+                AssignText(chord.bass, m_work.Slice(end + 1, bassEnd)); // the sentinel begins with a blank
                 chord.end = bassEnd;
                 mark = bassEnd;
             }
