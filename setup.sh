@@ -16,7 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
   libfluidsynth-dev fluid-soundfont-gm libasound2-dev
-  qt6-base-dev fonts-liberation fonts-comic-neue poppler-utils
+  qt6-base-dev qt6-svg-dev fonts-liberation fonts-comic-neue poppler-utils
 )
 
 missing=()

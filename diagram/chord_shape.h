@@ -5,6 +5,9 @@
 #include <string_view>
 #include <utility>
 
+class QIcon;
+class QPainter;
+
 namespace fw {
 
 // The application's current chord: the fingering of a chord on a six-string guitar in standard
@@ -39,6 +42,14 @@ public:
     void SetBaseFret(int fret);
     // SetBaseFret of the leading integer of a capo text; "Open" and other words count as 0.
     void SetBaseFretText(std::string_view text);
+
+    // Draws the diagram in the painter's pixels with the nut at `top`: the fret label at the top
+    // right when the base fret is not 0, a grid of six string columns and six fret rows from x 44
+    // to 236 and y top + 16 to top + 208, and per string a 32 x 32 disc with the string's label in
+    // yellow, `topIcon` at the nut for an open, unplayed or low string and `frettedIcon` on the
+    // fret line of a string fretted above the base fret. Text is in the painter's font. Built with
+    // the diagram window (Qt); the logic itself never draws.
+    void Draw(QPainter& painter, int top, const QIcon& topIcon, const QIcon& frettedIcon) const;
 
     int StretchIndex() const { return m_stretchIndex; }
     void SetStretchIndex(int index) { m_stretchIndex = index; }

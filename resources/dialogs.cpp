@@ -1,3 +1,4 @@
+#include "chord_diagram.h"
 #include "frame_resources.h"
 #include "resource_ids.h"
 
@@ -83,6 +84,8 @@ const DialogTemplate* Dialog(int id)
         return &chords;
     case IDD_ABOUTBOX:
         return &about;
+    case IDD_CHORD_DIAGRAM:
+        return &ChordDiagramDialog();
     case IDD_MESSAGE:
         return &message;
     default:

@@ -1,3 +1,4 @@
+#include "chord_diagram.h"
 #include "frame_resources.h"
 #include "resource_ids.h"
 #include "strings.h"
@@ -278,21 +279,6 @@ QPixmap ProgramPixmap(int size)
     return pixmap;
 }
 
-QPixmap Disc(const QColor& color)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    QRadialGradient shade(QPointF(12, 11), 16);
-    shade.setColorAt(0, color.lighter(170));
-    shade.setColorAt(1, color);
-    p.setBrush(shade);
-    p.setPen(QPen(color.darker(150), 1));
-    p.drawEllipse(QRectF(4.5, 4.5, 23, 23));
-    return pixmap;
-}
-
 } // namespace
 
 QIcon ButtonImage(int commandId)
@@ -308,9 +294,8 @@ QPixmap IconPixmap(int id)
 {
     switch (id) {
     case IDI_TOP:
-        return Disc(QColor(0, 100, 0));
     case IDI_FRETTED:
-        return Disc(QColor(139, 0, 0));
+        return DiagramIconPixmap(id);
     case IDR_FRWTYPE:
         return Draw([](QPainter& p) {
             Page(p, QRectF(2.5, 0.5, 11, 15));
@@ -325,6 +310,8 @@ QPixmap IconPixmap(int id)
 
 QIcon Icon(int id)
 {
+    if (id == IDI_TOP || id == IDI_FRETTED)
+        return DiagramIcon(id);
     if (id == IDR_MAINFRAME) {
         QIcon icon;
         for (int size : {16, 32, 48, 64, 128})

@@ -52,6 +52,11 @@ inline constexpr int IDC_NEW_KEY = 1003;
 inline constexpr int IDC_TRANSPOSE = 1025;
 inline constexpr int IDC_CHORDS_LIST = 1003;
 inline constexpr int IDC_VERSION = 1027;
+inline constexpr int IDC_CHORD_TITLE = 1060;
+inline constexpr int IDC_CHORD_VARIATION = 1064;
+inline constexpr int IDC_FINGER_STRETCH = 1065;
 inline constexpr int IDC_MESSAGE_TEXT = 1066;
+inline constexpr int IDC_FINGER_STRETCH_LABEL = 1067;
+inline constexpr int IDC_CHORD_VARIATION_LABEL = 1068;
 
 } // namespace fw::res

@@ -1,0 +1,84 @@
+// CChordShape::Draw: the diagram of the current chord, on a QPainter. Kept apart from the shape
+// logic so that fw_diagram_logic builds without Qt.
+#include "chord_shape.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <QString>
+
+namespace fw {
+namespace {
+
+constexpr int kGridLeft = 44;
+constexpr int kCell = 32;
+constexpr int kFretLabelLeft = 240;
+constexpr int kLabelInset = 4;
+
+// The colours of the classic three-dimensional border.
+const QColor kEdgeHighlight(255, 255, 255);
+const QColor kEdgeLight(227, 227, 227);
+const QColor kEdgeShadow(160, 160, 160);
+const QColor kEdgeDarkShadow(105, 105, 105);
+const QColor kLabelColor(255, 255, 0);
+
+// One ring of a border, one pixel wide, just inside `r`: `topLeft` along the top and left edges,
+// `bottomRight` along the bottom and right ones, which own the corners they share.
+void Ring(QPainter& painter, const QRect& r, const QColor& topLeft, const QColor& bottomRight)
+{
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), topLeft);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), topLeft);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), bottomRight);
+    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight);
+}
+
+// A bump edge on all four sides: a raised outer ring around a sunken inner one. The inside is left
+// as it is.
+void BumpEdge(QPainter& painter, const QRect& r)
+{
+    Ring(painter, r, kEdgeLight, kEdgeDarkShadow);
+    Ring(painter, r.adjusted(1, 1, -1, -1), kEdgeShadow, kEdgeHighlight);
+}
+
+void CentredText(QPainter& painter, const QRect& r, const std::string& text)
+{
+    painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                     QString::fromStdString(text));
+}
+
+} // namespace
+
+void CChordShape::Draw(QPainter& painter, int top, const QIcon& topIcon, const QIcon& frettedIcon) const
+{
+    painter.save();
+    painter.setBackgroundMode(Qt::TransparentMode);
+
+    if (m_baseFret != 0) {
+        painter.setPen(Qt::black);
+        CentredText(painter, QRect(kFretLabelLeft, top, kCell, kCell), m_fretLabel);
+    }
+
+    for (int b = 1; b <= 6; ++b) {
+        const int left = kGridLeft + kCell * (b - 1);
+        BumpEdge(painter, QRect(QPoint(left, top + 16), QPoint(left + kCell - 1, top + 208 - 1)));
+        // From top + 32 x (b - 0.5) to top + 32 x (b + 0.5).
+        BumpEdge(painter, QRect(QPoint(kGridLeft, top + kCell * b - 16),
+                                QPoint(kGridLeft + 6 * kCell - 1, top + kCell * b + 16 - 1)));
+    }
+
+    painter.setPen(kLabelColor);
+    for (int k = 0; k < kStringCount; ++k) {
+        const int x = kGridLeft + kCell * k;
+        const int fret = m_stringNotes[k] - kOpenStringPitches[k];
+        int y = top;
+        if (fret > m_baseFret) {
+            y = top + kCell * (fret - m_baseFret);
+            frettedIcon.paint(&painter, QRect(x, y, kCell, kCell));
+        } else {
+            topIcon.paint(&painter, QRect(x, y, kCell, kCell));
+        }
+        CentredText(painter, QRect(x + kLabelInset, y, kCell - kLabelInset, kCell), m_stringLabels[k]);
+    }
+    painter.restore();
+}
+
+} // namespace fw
