@@ -43,11 +43,9 @@ public:
                 break;
             p = i + 1;
             if (text[i] == '\n') {
-                // A line feed comes out as CR LF; one that already follows a CR is that pair.
-                if (i == 0 || text[i - 1] != '\r') {
-                    CopyUpTo(i, 1);
-                    *m_at++ = '\r';
-                }
+                // A line feed without a CR before it comes out as CR LF.
+                CopyUpTo(i, 1);
+                *m_at++ = '\r';
                 continue;
             }
             const detail::RootMatch root = detail::MatchRoot(m_work.Window(i), m_table);

@@ -21,7 +21,7 @@ struct StartSet
 {
     unsigned char firstLetter; // 'A' or 'a': roots start with one of the seven letters from it
     bool directives;           // TE, CA, CH, ST, PI in either case: the first two letters of a directive
-    bool lineFeeds;
+    bool lineFeeds;            // line feeds that no carriage return comes before
 };
 
 inline bool IsStartByte(const StartSet& set, unsigned char c)
@@ -49,7 +49,8 @@ inline bool StartsDirective(const unsigned char* p)
 }
 
 // Finds, in increasing order, the positions i where text[i] is a start byte that begins a word
-// (i is 0 or text[i - 1] ends a word), or a line feed when the set asks for those. Sixteen bytes
+// (i is 0 or text[i - 1] ends a word), or a line feed without a carriage return before it when
+// the set asks for those. Sixteen bytes
 // are classified at a time and their candidates kept, so asking again within the same block
 // costs a few instructions.
 class StartFinder
@@ -85,7 +86,7 @@ private:
     {
         const unsigned char c = m_text[i];
         if (m_set.lineFeeds && c == '\n')
-            return true;
+            return i == 0 || m_text[i - 1] != '\r';
         if (!IsStartByte(m_set, c) && !(m_set.directives && i + 1 < m_size && StartsDirective(m_text + i)))
             return false;
         return i == 0 || IsWordEnd(m_text[i - 1]);
@@ -127,8 +128,11 @@ private:
         const __m128i beforeIsLetter =
             _mm_cmpeq_epi8(_mm_min_epu8(beforeFromA, _mm_set1_epi8(25)), beforeFromA);
         start = _mm_andnot_si128(beforeIsLetter, start);
-        if (m_set.lineFeeds)
-            start = _mm_or_si128(start, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+        if (m_set.lineFeeds) {
+            const __m128i bare = _mm_andnot_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8('\r')),
+                                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+            start = _mm_or_si128(start, bare);
+        }
         return static_cast<std::uint32_t>(_mm_movemask_epi8(start));
     }
 #endif
