@@ -32,6 +32,12 @@ CRhythmPlayer::~CRhythmPlayer()
     Close();
 }
 
+void CRhythmPlayer::SetPlayerView(PlayerView view)
+{
+    std::lock_guard lock(m_lock);
+    m_view = std::move(view);
+}
+
 void CRhythmPlayer::Notify(const std::function<void(int, bool)>& f, int step, bool enabled) const
 {
     if (f)
@@ -40,18 +46,24 @@ void CRhythmPlayer::Notify(const std::function<void(int, bool)>& f, int step, bo
 
 void CRhythmPlayer::Play()
 {
-    int interval;
     {
         std::lock_guard lock(m_lock);
         if (m_closed || (m_started && !m_paused))
             return;
         m_started = true;
         m_paused = false;
-        m_interval = StepInterval(m_tempo);
-        interval = m_interval;
     }
     if (m_view.buttons)
         m_view.buttons(false, true);
+    // A refused field value keeps the last valid one.
+    if (m_view.takeFields)
+        m_view.takeFields();
+    int interval;
+    {
+        std::lock_guard lock(m_lock);
+        m_interval = StepInterval(m_tempo);
+        interval = m_interval;
+    }
     if (m_timer.Start(interval, [this] { Tick(); }) == IPlayerTimer::StartResult::Refused && m_view.message)
         m_view.message(kTimerRefusedMessage);
 }

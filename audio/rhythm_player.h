@@ -36,6 +36,8 @@ struct PlayerView
     // The combo selections and step boxes after a chord's patterns were applied.
     std::function<void(int strumSelection, int pickSelection, const StepGrid& steps)> patternsApplied;
     std::function<void()> showFields;
+    // Play takes over the panel's field values before it starts the timer (GUI thread).
+    std::function<void()> takeFields;
     std::function<void(std::string_view text)> message;
 };
 
@@ -56,6 +58,8 @@ public:
     CRhythmPlayer& operator=(const CRhythmPlayer&) = delete;
 
     std::recursive_mutex& Lock() { return m_lock; }
+    // What the player shows from now on: the panel hands over its windows once they exist.
+    void SetPlayerView(PlayerView view);
 
     // Starts, or resumes when paused; does nothing while playing.
     void Play();

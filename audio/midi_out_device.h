@@ -1,0 +1,70 @@
+#pragma once
+
+#include "audio/player_interfaces.h"
+#include "platform/midi_ports.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace fw {
+
+class CRhythmPlayer;
+
+// The program's one MIDI output port. Open prepares the port's synthesizer (a reset, the current
+// instrument and a test strum of the current chord); everything the program sounds goes through
+// ShortMsg, which drops every message while the device is closed. No note is ever switched off:
+// each one dies away in the instrument. Open and Close run on the GUI thread, with the player
+// paused; ShortMsg on either thread.
+class CMidiOutDevice : public IMidiOut
+{
+public:
+    // Settings of the built-in synthesizer, written back with their defaults when not set.
+    static constexpr const char* kAudioDriverSetting = "Synth Audio Driver";
+    static constexpr const char* kSoundFontSetting = "Synth Sound Font";
+    // The WAV file the "file" audio driver writes; read only, no default is written.
+    static constexpr const char* kAudioFileSetting = "Synth Audio File";
+
+    // The last port of the system's list is the one chosen. A second device while one exists is
+    // a programming error: std::logic_error.
+    CMidiOutDevice();
+    ~CMidiOutDevice() override;
+    CMidiOutDevice(const CMidiOutDevice&) = delete;
+    CMidiOutDevice& operator=(const CMidiOutDevice&) = delete;
+
+    // The player whose instrument Open chooses and whose current chord it strums.
+    void SetPlayer(CRhythmPlayer* player) { m_player = player; }
+
+    // Opens the chosen port when it is a synthesizer of some kind (closing what was open first),
+    // then resets it, selects the current instrument and strums the current chord. A plain MIDI
+    // port, the mapper, a wavetable port or a port that does not open leave the device closed,
+    // silently. Returns whether the device is open.
+    bool Open();
+    // Puts the port's volume back and closes it; nothing when nothing is open.
+    void Close();
+    // Sends status, data1, data2 (each cut to 8 bits) as one short message; false, sending
+    // nothing, while closed or when the port refuses it.
+    bool ShortMsg(int status, int data1, int data2);
+    void ShortMsg(std::uint32_t message) override;
+
+    // Opens a port straight into the device's handle (closing what was open) and reads its
+    // volume, as a test that it opens; the device stays closed to messages until Open, which
+    // closes this handle again. kMidiMapper addresses the mapper. False when it does not open.
+    bool OpenPortHandle(int port);
+
+    bool IsOpen() const { return m_open.load(); }
+    // The chosen port in the system's list; -1 for none.
+    int DeviceIndex() const { return m_deviceIndex; }
+    void SetDeviceIndex(int index) { m_deviceIndex = index; }
+
+private:
+    void ReadVolume();
+
+    std::atomic<platform::MidiOutHandle> m_handle{0};
+    std::uint32_t m_savedVolume = 0;
+    bool m_volumeSaved = false;
+    int m_deviceIndex = -1;
+    std::atomic<bool> m_open{false};
+    CRhythmPlayer* m_player = nullptr;
+};
+
+} // namespace fw
