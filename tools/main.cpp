@@ -15,6 +15,7 @@ extern const Command kKeyCommand;
 extern const Command kShapeCommand;
 extern const Command kRenderCommand;
 #endif
+extern const Command kDiagramCommand;
 extern const Command kSettingsCommand;
 } // namespace fw::tool
 
@@ -28,7 +29,7 @@ const std::array kCommands{
 #ifdef FW_TOOL_AUDIO
     &fw::tool::kShapeCommand,    &fw::tool::kRenderCommand,
 #endif
-    &fw::tool::kSettingsCommand,
+    &fw::tool::kSettingsCommand, &fw::tool::kDiagramCommand,
 };
 
 void PrintUsage()

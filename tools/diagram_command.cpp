@@ -1,0 +1,119 @@
+// fretwise-tool diagram: the chord diagram window's picture of a chord, as a PNG or SVG file.
+#include "command.h"
+#include "diagram/chord_diagram_picture.h"
+#include "diagram/chord_selection.h"
+#include "diagram/chord_shape.h"
+#include "engine/song_analysis.h"
+#include "option_values.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QString>
+#include <cstdio>
+#include <string>
+
+namespace fw::tool {
+namespace {
+
+constexpr int kMaxScale = 8;
+
+enum class PictureFormat
+{
+    Png,
+    Svg,
+};
+
+PictureFormat FormatOfPath(std::string_view path)
+{
+    const QString name = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+    if (name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+        return PictureFormat::Png;
+    if (name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
+        return PictureFormat::Svg;
+    throw UsageError("diagram: the output file must end in .png or .svg, not '" + std::string(path) + "'");
+}
+
+// Qt's own notices (a missing runtime folder and the like) are not the tool's output.
+void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "fretwise-tool: %s\n", message.toLocal8Bit().constData());
+}
+
+int RunDiagram(Args args)
+{
+    std::string_view name;
+    bool haveName = false;
+    int variation = 4;
+    int stretch = 4;
+    std::string_view capo = "Open";
+    std::string_view output;
+    int scale = 1;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--variation")
+            variation = IntegerOption(arg, OptionValue(args, i), 1, CChordShape::kVariationCount);
+        else if (arg == "--stretch")
+            stretch = IntegerOption(arg, OptionValue(args, i), 3, 6);
+        else if (arg == "--capo")
+            capo = OptionValue(args, i);
+        else if (arg == "-o" || arg == "--output")
+            output = OptionValue(args, i);
+        else if (arg == "--scale")
+            scale = IntegerOption(arg, OptionValue(args, i), 1, kMaxScale);
+        else if (arg.size() > 1 && arg.front() == '-')
+            throw UsageError("diagram: unknown option '" + std::string(arg) + "'");
+        else if (haveName)
+            throw UsageError("diagram: unexpected argument '" + std::string(arg) + "'");
+        else
+            name = arg, haveName = true;
+    }
+    if (!haveName)
+        throw UsageError("diagram: missing CHORD");
+    if (output.empty())
+        throw UsageError("diagram: missing -o OUT.png or -o OUT.svg");
+    const PictureFormat format = FormatOfPath(output);
+
+    // The one chord the name stands for, read and made current as the song view does with a
+    // song's chord.
+    SongAnalysis song = ScanSong(name);
+    if (song.chords.size() != 1 || song.chords[0].start != 0 || song.chords[0].end != name.size())
+        throw UsageError("diagram: '" + std::string(name) + "' is not a chord");
+    CChordShape shape;
+    shape.SetVariationIndex(variation - 1);
+    shape.SetStretchIndex(stretch - 3);
+    shape.SetBaseFretText(capo);
+    SelectFirstChord(song, shape);
+
+    // Drawing needs a GUI application; it never needs a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietQt);
+    static int argc = 1;
+    static char program[] = "fretwise-tool";
+    static char* argv[] = {program, nullptr};
+    QGuiApplication app(argc, argv);
+
+    const QByteArray bytes =
+        format == PictureFormat::Png ? ChordDiagramPng(shape, scale) : ChordDiagramSvg(shape, scale);
+    QSaveFile file(QString::fromUtf8(output.data(), static_cast<qsizetype>(output.size())));
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !file.commit())
+        throw UsageError("diagram: cannot write '" + std::string(output) + "'");
+    return 0;
+}
+
+} // namespace
+
+extern const Command kDiagramCommand{
+    "diagram",
+    "usage: fretwise-tool diagram CHORD [--variation 1..12] [--stretch 3..6] [--capo TEXT] "
+    "-o OUT.png|OUT.svg [--scale 1..8]\n"
+    "Draws the chord diagram window's picture of a chord name as a song writes it (Am7, C/G,\n"
+    "Bbsus4): the title above the grid of strings and frets, a disc on every string. The variation\n"
+    "(default 4), the finger stretch in frets (default 4) and the capo text (default Open, a number\n"
+    "gives the lowest fret) steer the fingering as in the window. The file's ending chooses PNG or\n"
+    "SVG; the scale multiplies the PNG's pixels, or the size at which the SVG asks to be shown.\n",
+    RunDiagram};
+
+} // namespace fw::tool
