@@ -127,10 +127,12 @@ bool CVorlanApp::InitInstance()
     // 13. [MIDI output device] created here once that component exists; until then the player
     // sounds through an output that drops every message.
 
-    // 14. The tool windows, hidden: Chords Used, [chord diagram], key dialog, [search], status
+    // 14. The tool windows, hidden: Chords Used, chord diagram, key dialog, [search], status
     // message, [audio control panel], [MIDI device]. Those in brackets come with their own
     // components.
     m_chordsUsedDlg.Create();
+    m_chordDiagramDlg.SetIcons(m_topIcon, m_frettedIcon);
+    m_chordDiagramDlg.Create();
     m_keyDlg.Create();
     m_messageDlg.Create();
 

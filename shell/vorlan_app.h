@@ -2,6 +2,7 @@
 
 #include "audio/rhythm_player.h"
 #include "chords_used_dlg.h"
+#include "diagram/chord_diagram_dlg.h"
 #include "diagram/chord_shape.h"
 #include "platform/window/app_services.h"
 #include "platform/window/win_app.h"
@@ -46,6 +47,7 @@ public:
     CMessageDlg& MessageDlg() { return m_messageDlg; }
     CChordsUsedDlg& ChordsUsedDlg() { return m_chordsUsedDlg; }
     CTransposeKeyDlg& KeyDlg() { return m_keyDlg; }
+    CChordDiagramDlg& ChordDiagramDlg() { return m_chordDiagramDlg; }
     CChordShape& CurrentChord() { return m_currentChord; }
     CRhythmPlayer& Player() { return m_player; }
     const QPixmap& TopIcon() const { return m_topIcon; }
@@ -92,6 +94,8 @@ private:
     SilentMidiOut m_midi;
     PlayerTimer m_timer;
     CRhythmPlayer m_player;
+    // After the current chord and the player, whose lock it takes.
+    CChordDiagramDlg m_chordDiagramDlg{m_currentChord, m_player.Lock()};
     int m_instrument = kDefaultInstrument;
     QString m_versionText;
 };

@@ -47,8 +47,11 @@ CVorlanView::CVorlanView()
         OnCommand(id, [] { App().ChordsUsedDlg().ToggleVisible(); });
         OnUpdateCommand(id, [](platform::CmdUI& ui) { ui.SetCheck(App().ChordsUsedDlg().isVisible()); });
     }
-    // The chord diagram window, the audio control panel, the MIDI device window and the search
-    // window come with their own components; until then their commands stay disabled.
+    OnCommand(ID_CHORD_DIAGRAM, [] { App().ChordDiagramDlg().ToggleVisible(); });
+    OnUpdateCommand(ID_CHORD_DIAGRAM,
+                    [](platform::CmdUI& ui) { ui.SetCheck(App().ChordDiagramDlg().isVisible()); });
+    // The audio control panel, the MIDI device window and the search window come with their own
+    // components; until then their commands stay disabled.
 
     OnCommand(ID_FRW_HOME, [] { platform::ShellOpen(QString::fromUtf8(kHomePage)); });
     OnCommand(ID_PREVIOUS_CHORD, [this] { SelectPreviousChord(true); });
@@ -218,7 +221,7 @@ void CVorlanView::ShowChord(int index, bool select)
         SetSel(start, end, true);
         ScrollCaret();
     }
-    // [chord diagram window] repainted here at once when it arrives.
+    App().ChordDiagramDlg().Repaint();
 }
 
 void CVorlanView::SetSongText(const std::string& text)
