@@ -148,6 +148,11 @@ void CRhythmPlayer::Strum(int velocity)
             m_midi.ShortMsg(NoteOnMessage(note + kStringNoteBase, velocity));
 }
 
+void CRhythmPlayer::SendProgramChange(int instrument)
+{
+    m_midi.ShortMsg(0xC0u | (static_cast<std::uint32_t>(instrument) & 0x7Fu) << 8);
+}
+
 void CRhythmPlayer::SetView(IPlayerSong* song, bool select)
 {
     {

@@ -74,6 +74,8 @@ public:
     void PrevChord();
     // Strikes every sounding string of the current chord at once.
     void Strum(int velocity);
+    // Chooses the instrument of channel 1 on the player's output.
+    void SendProgramChange(int instrument);
     // Attaches a song (or none) and resets.
     void SetView(IPlayerSong* song, bool select);
     // Forgets the song without resetting: for a song that is going away.

@@ -1,0 +1,427 @@
+#include "audio_control_panel.h"
+
+#include "audio/midi_out_device.h"
+#include "audio/rhythm_player.h"
+#include "platform/window/app_services.h"
+#include "platform/window/message_box.h"
+#include "platform/window/standard_ids.h"
+#include "resources/audio_dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QThread>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <tuple>
+#include <type_traits>
+
+namespace fw {
+namespace {
+
+constexpr int kStrumVelocity = 127;
+constexpr int kInstruments = 128;
+
+// The pick rows the hidden pick Define button writes.
+constexpr std::array<const char*, 6> kDefinedPickRows{
+    "X       X       ", "    X      X    ", "   X X X  X    X",
+    "  X   X  X    X ", " X      X    X  ", "X           X   ",
+};
+
+std::string Format(const char* format, const std::string& a, const std::string& b = {})
+{
+    std::string text = format;
+    for (const std::string* value : {&a, &b}) {
+        const auto at = text.find("%s");
+        if (at == std::string::npos)
+            break;
+        text.replace(at, 2, *value);
+    }
+    return text;
+}
+
+std::string Format(const char* format, int value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// Puts `widget` in the place of the template's control `id` (a label marking the place), with
+// the control's name and text, so that tests and the window see it as that control.
+template <typename W> W* PutInPlace(platform::Dialog& dialog, int id, W* widget)
+{
+    QWidget* place = dialog.Item(id);
+    widget->setGeometry(place->geometry());
+    widget->setObjectName(place->objectName());
+    if (auto* label = dynamic_cast<QLabel*>(place); label != nullptr) {
+        if constexpr (std::is_base_of_v<QAbstractButton, W>)
+            widget->setText(label->text());
+    }
+    place->setObjectName(QString());
+    place->hide();
+    widget->show();
+    return widget;
+}
+
+} // namespace
+
+CAudioControlPanel::CAudioControlPanel(CRhythmPlayer& player, CMidiOutDevice& device)
+    : platform::Dialog(res::AudioControlPanelDialog()), m_player(player), m_device(device)
+{}
+
+CAudioControlPanel::~CAudioControlPanel()
+{
+    // The tick no longer reaches these windows; the timer stops whatever the state.
+    m_player.SetPlayerView({});
+    m_player.Close();
+    m_device.Close();
+}
+
+QComboBox* CAudioControlPanel::StrumCombo() const
+{
+    return ItemAs<QComboBox>(res::IDC_STRUM_PATTERN);
+}
+
+QComboBox* CAudioControlPanel::PickCombo() const
+{
+    return ItemAs<QComboBox>(res::IDC_PICK_PATTERN);
+}
+
+QAbstractButton* CAudioControlPanel::StepBox(int step) const
+{
+    return ItemAs<QAbstractButton>(res::IDC_STEP_FIRST + step - 1);
+}
+
+bool CAudioControlPanel::OnInitDialog()
+{
+    using namespace res;
+    m_slider = PutInPlace(*this, IDC_TEMPO_SLIDER, new QSlider(Qt::Horizontal, this));
+    m_strumming = PutInPlace(*this, IDC_STRUMMING, new QRadioButton(this));
+    m_picking = PutInPlace(*this, IDC_PICKING, new QRadioButton(this));
+    // The two radio buttons are kept apart by their handlers, as the panel's events say.
+    m_strumming->setAutoExclusive(false);
+    m_picking->setAutoExclusive(false);
+    for (int id : {IDC_DEFINE_PICK, IDC_ADD_PICK})
+        Item(id)->hide();
+
+    // 1. Play Bass, no song, the fields.
+    ItemAs<QAbstractButton>(IDC_PLAY_BASS)->setChecked(m_player.PlayBass());
+    platform::Dialog::OnInitDialog();
+    // 2. The player lock exists with the player. 3. Strumming.
+    m_strumming->setChecked(true);
+    m_picking->setChecked(false);
+    // 4. The slider.
+    m_slider->setRange(kMinTempo, kMaxTempo);
+    m_slider->setValue(m_player.Tempo());
+    // 5. The pattern combos: SetPatternMaps below fills them from the presets.
+    // 6. The instruments.
+    auto* instruments = ItemAs<QComboBox>(IDC_INSTRUMENT);
+    for (int i = 0; i < kInstruments; ++i)
+        instruments->addItem(QString::fromStdString(Format(kInstrumentItem, i)));
+    instruments->setCurrentIndex(kDefaultInstrument);
+    m_player.SetInstrument(kDefaultInstrument);
+    // 7. The fields, and the tick reaches this panel from now on.
+    UpdateData(true);
+    ConnectPlayer();
+    // 8. The panel's own pattern maps, 9. reset.
+    m_player.SetPatternMaps(nullptr, nullptr);
+    m_player.Reset(true);
+    ShowFields();
+
+    OnCommand(IDC_TEMPO_MINUS, [this] { OnTempoStep(-1); });
+    OnCommand(IDC_TEMPO_PLUS, [this] { OnTempoStep(+1); });
+    OnCommand(IDC_PLAY, [this] { m_player.Play(); });
+    OnCommand(IDC_STOP, [this] { m_player.Stop(); });
+    OnCommand(IDC_RESET, [this] { m_player.Reset(true); });
+    OnCommand(IDC_PREVIOUS_CHORD, [this] { m_player.PrevChord(); });
+    OnCommand(IDC_NEXT_CHORD, [this] { m_player.NextChord(); });
+    OnCommand(IDC_STRUM, [this] { m_player.Strum(kStrumVelocity); });
+    OnCommand(IDC_DEFINE_TEMPO, [this] { OnDefineTempo(); });
+    OnCommand(IDC_DEFINE_BAR_LENGTH, [this] { OnDefineBarLength(); });
+    OnCommand(IDC_DEFINE_STRUM, [this] { OnDefineStrum(); });
+    OnCommand(IDC_ADD_STRUM, [this] { OnAddStrum(); });
+    OnCommand(IDC_DEFINE_PICK, [this] { OnDefinePick(); });
+    OnCommand(IDC_ADD_PICK, [this] { OnAddPick(); });
+    connect(ItemAs<QAbstractButton>(IDC_EVERY_BAR), &QAbstractButton::clicked, this,
+            [this] { UpdateData(true); });
+    connect(ItemAs<QAbstractButton>(IDC_PLAY_BASS), &QAbstractButton::clicked, this,
+            [this](bool on) { m_player.SetPlayBass(on); });
+    connect(m_strumming, &QAbstractButton::clicked, this, [this] { SetStrumming(true); });
+    connect(m_picking, &QAbstractButton::clicked, this, [this] { SetStrumming(false); });
+    connect(StrumCombo(), &QComboBox::activated, this, [this] { OnStrumPatternChanged(); });
+    connect(PickCombo(), &QComboBox::activated, this, [this] { OnPickPatternChanged(); });
+    connect(instruments, &QComboBox::activated, this, [this] { OnInstrumentChanged(); });
+    connect(m_slider, &QSlider::sliderReleased, this, [this] { OnSliderReleased(); });
+    for (int step = 1; step <= 16; ++step)
+        connect(StepBox(step), &QAbstractButton::clicked, this,
+                [this, step](bool on) { m_player.SetStep(step, on); });
+    ItemAs<QLineEdit>(IDC_TEMPO)->installEventFilter(this);
+    return true;
+}
+
+void CAudioControlPanel::ConnectPlayer()
+{
+    PlayerView view;
+    view.stepBoxEnabled = [this](int step, bool enabled) {
+        OnGuiThread([this, step, enabled] { StepBox(step)->setEnabled(enabled); });
+    };
+    view.buttons = [this](bool playEnabled, bool stopEnabled) {
+        OnGuiThread([this, playEnabled, stopEnabled] {
+            Item(res::IDC_PLAY)->setEnabled(playEnabled);
+            Item(res::IDC_STOP)->setEnabled(stopEnabled);
+        });
+    };
+    view.patternsApplied = [this](int strumSelection, int pickSelection, const StepGrid& steps) {
+        OnGuiThread([this, strumSelection, pickSelection, steps] {
+            ShowPatterns(strumSelection, pickSelection);
+            for (int step = 1; step <= 16; ++step)
+                StepBox(step)->setChecked(steps[static_cast<std::size_t>(step - 1)]);
+        });
+    };
+    view.showFields = [this] { OnGuiThread([this] { ShowFields(); }); };
+    view.takeFields = [this] { TakeFields(); };
+    view.message = [](std::string_view text) { platform::MessageBox(std::string(text)); };
+    m_player.SetPlayerView(std::move(view));
+}
+
+void CAudioControlPanel::OnGuiThread(std::function<void()> work)
+{
+    if (QThread::currentThread() == thread())
+        work();
+    else
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+void CAudioControlPanel::DoDataExchange(platform::DataExchange& dx)
+{
+    int tempo = m_player.Tempo();
+    int barLength = m_player.BarLength();
+    bool everyBar = m_player.EveryBar();
+    dx.IntRange(res::IDC_TEMPO, tempo, kMinTempo, kMaxTempo);
+    dx.Check(res::IDC_EVERY_BAR, everyBar);
+    dx.Text(res::IDC_STRUM_PATTERN, m_strumName);
+    dx.IntRange(res::IDC_BAR_LENGTH, barLength, kMinBarLength, kMaxBarLength);
+    if (dx.Saving()) {
+        // A refused value was not taken: the player keeps its last valid one.
+        m_player.SetTempo(tempo);
+        m_player.SetEveryBar(everyBar);
+        m_player.SetBarLength(barLength);
+    }
+}
+
+void CAudioControlPanel::ShowFields()
+{
+    if (!HasWindow())
+        return;
+    int strumSelection;
+    int pickSelection;
+    {
+        std::lock_guard lock(m_player.Lock());
+        strumSelection = m_player.Patterns().StrumCombo().selection;
+        pickSelection = m_player.Patterns().PickCombo().selection;
+    }
+    ShowPatterns(strumSelection, pickSelection);
+    UpdateData(false);
+}
+
+void CAudioControlPanel::ShowPatterns(int strumSelection, int pickSelection)
+{
+    ComboModel strum;
+    ComboModel pick;
+    {
+        std::lock_guard lock(m_player.Lock());
+        strum = m_player.Patterns().StrumCombo();
+        pick = m_player.Patterns().PickCombo();
+    }
+    for (auto [combo, model, selection] :
+         {std::tuple{StrumCombo(), &strum, strumSelection}, std::tuple{PickCombo(), &pick, pickSelection}}) {
+        QStringList items;
+        for (const std::string& item : model->items)
+            items << QString::fromStdString(item);
+        QStringList shown;
+        for (int i = 0; i < combo->count(); ++i)
+            shown << combo->itemText(i);
+        if (shown != items) {
+            combo->clear();
+            combo->addItems(items);
+        }
+        combo->setCurrentIndex(selection);
+    }
+    m_strumName = StrumCombo()->currentText();
+}
+
+void CAudioControlPanel::ShowSteps()
+{
+    StepGrid steps;
+    {
+        std::lock_guard lock(m_player.Lock());
+        steps = m_player.Patterns().Steps();
+    }
+    for (int step = 1; step <= 16; ++step)
+        StepBox(step)->setChecked(steps[static_cast<std::size_t>(step - 1)]);
+}
+
+void CAudioControlPanel::SetStrumming(bool strumming)
+{
+    m_strumming->setChecked(strumming);
+    m_picking->setChecked(!strumming);
+    m_player.SetPicking(!strumming);
+}
+
+void CAudioControlPanel::RestartIfStarted()
+{
+    if (m_player.Started()) {
+        m_player.Stop();
+        m_player.Play();
+    }
+}
+
+void CAudioControlPanel::OnTempoStep(int delta)
+{
+    UpdateData(true);
+    m_player.SetTempo(std::clamp(m_player.Tempo() + delta, kMinTempo, kMaxTempo));
+    UpdateData(false);
+    m_slider->setValue(m_player.Tempo());
+    RestartIfStarted();
+}
+
+bool CAudioControlPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && watched == Item(res::IDC_TEMPO))
+        OnTempoKillFocus();
+    return platform::Dialog::eventFilter(watched, event);
+}
+
+void CAudioControlPanel::OnTempoKillFocus()
+{
+    // The refusal message takes the focus away once more: answer only the first loss.
+    if (m_inKillFocus)
+        return;
+    m_inKillFocus = true;
+    if (UpdateData(true)) {
+        m_slider->setValue(m_player.Tempo());
+        RestartIfStarted();
+    }
+    m_inKillFocus = false;
+}
+
+void CAudioControlPanel::OnSliderReleased()
+{
+    m_player.SetTempo(m_slider->value());
+    UpdateData(false);
+    RestartIfStarted();
+}
+
+void CAudioControlPanel::OnStrumPatternChanged()
+{
+    SetStrumming(true);
+    m_player.ApplyStrumPattern(StrumCombo()->currentText().toStdString());
+    int selection;
+    {
+        std::lock_guard lock(m_player.Lock());
+        selection = m_player.Patterns().StrumCombo().selection;
+    }
+    StrumCombo()->setCurrentIndex(selection);
+    m_strumName = StrumCombo()->currentText();
+    ShowSteps();
+}
+
+void CAudioControlPanel::OnPickPatternChanged()
+{
+    SetStrumming(false);
+    m_player.ApplyPickPattern(PickCombo()->currentText().toStdString());
+}
+
+void CAudioControlPanel::OnInstrumentChanged()
+{
+    const int instrument = ItemAs<QComboBox>(res::IDC_INSTRUMENT)->currentIndex();
+    m_player.SetInstrument(instrument);
+    m_player.SendProgramChange(instrument);
+    if (!m_player.Started() || m_player.Paused())
+        m_player.Strum(kStrumVelocity);
+}
+
+void CAudioControlPanel::Insert(const std::string& text)
+{
+    if (platform::IAppServices* services = platform::AppServices())
+        services->InsertIntoActiveSong(text);
+}
+
+void CAudioControlPanel::OnDefineTempo()
+{
+    UpdateData(true);
+    const std::string line = Format(kTempoLine, m_player.Tempo());
+    m_player.Reset(true);
+    Insert(line);
+}
+
+void CAudioControlPanel::OnDefineBarLength()
+{
+    UpdateData(true);
+    const std::string line = Format(kChordLengthLine, m_player.BarLength());
+    m_player.Reset(true);
+    Insert(line);
+}
+
+void CAudioControlPanel::OnDefineStrum()
+{
+    UpdateData(true);
+    std::string pattern;
+    for (int step = 1; step <= 16; ++step)
+        pattern += StepBox(step)->isChecked() ? 'X' : '/';
+    const QString name = StrumCombo()->currentText();
+    const std::string line = Format(kStrumLine, name.toStdString(), pattern);
+    StrumCombo()->addItem(name);
+    m_player.Reset(true);
+    Insert(line);
+}
+
+void CAudioControlPanel::OnAddStrum()
+{
+    UpdateData(true);
+    Insert(Format(kStrumUseLine, StrumCombo()->currentText().toStdString()));
+}
+
+void CAudioControlPanel::OnDefinePick()
+{
+    UpdateData(true);
+    const std::string name = PickCombo()->currentText().toStdString();
+    PickCombo()->addItem(QString::fromStdString(name));
+    m_player.Reset(true);
+    // One insertion, so the six lines stay in their order.
+    std::string lines;
+    for (int row = 1; row <= 6; ++row) {
+        char number[4];
+        std::snprintf(number, sizeof number, "%d", row);
+        std::string line = kPickLine;
+        line.replace(line.find("%s"), 2, name);
+        line.replace(line.find("%d"), 2, number);
+        line.replace(line.find("%s"), 2, kDefinedPickRows[static_cast<std::size_t>(row - 1)]);
+        lines += (row > 1 ? "\r\n" : "") + line;
+    }
+    Insert(lines);
+}
+
+void CAudioControlPanel::OnAddPick()
+{
+    UpdateData(true);
+    Insert(Format(kPickUseLine, PickCombo()->currentText().toStdString()));
+}
+
+void CAudioControlPanel::OnOK()
+{
+    // Enter pauses a playing player (and resumes a paused one), then hides a valid panel.
+    m_player.Stop();
+    if (UpdateData(true))
+        EndDialog(platform::IDOK);
+}
+
+} // namespace fw

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/window/dialog.h"
+
+#include <QString>
+#include <functional>
+
+class QAbstractButton;
+class QComboBox;
+class QSlider;
+
+namespace fw {
+
+class CMidiOutDevice;
+class CRhythmPlayer;
+
+// The audio control panel: tempo, bar length, strumming or picking, the sixteen step boxes, the
+// pattern combos, instrument and bass, and the player's Play, Stop, Reset and chord stepping. Its
+// Define and Add buttons write rhythm lines into the active song. Modeless and topmost, created
+// hidden; hiding it does not stop the music. The player's tick shows its steps here through
+// calls queued to the GUI thread.
+class CAudioControlPanel : public platform::Dialog
+{
+public:
+    CAudioControlPanel(CRhythmPlayer& player, CMidiOutDevice& device);
+    // Stops the timer in every state and closes the MIDI device.
+    ~CAudioControlPanel() override;
+
+    // The player's fields and the pattern combos into the controls.
+    void ShowFields();
+    // The controls into the player's fields; false when a value was refused (the last valid one
+    // stays).
+    bool TakeFields() { return UpdateData(true); }
+
+    // The dialog's events, as the controls send them.
+    void OnTempoStep(int delta);
+    void OnTempoKillFocus();
+    void OnSliderReleased();
+    void OnStrumPatternChanged();
+    void OnPickPatternChanged();
+    void OnInstrumentChanged();
+    void OnDefineTempo();
+    void OnDefineBarLength();
+    void OnDefineStrum();
+    void OnAddStrum();
+    void OnDefinePick();
+    void OnAddPick();
+
+    QSlider* Slider() const { return m_slider; }
+    QAbstractButton* StrummingRadio() const { return m_strumming; }
+    QAbstractButton* PickingRadio() const { return m_picking; }
+
+    static constexpr const char* kTempoLine = "Tempo : %d bpm";
+    static constexpr const char* kChordLengthLine = "ChordLength : %d";
+    static constexpr const char* kStrumLine = "Strum%s : %s";
+    static constexpr const char* kStrumUseLine = "[Strum%s]";
+    static constexpr const char* kPickLine = "Pick%s.%d : %s";
+    static constexpr const char* kPickUseLine = "[Pick%s]";
+    static constexpr const char* kInstrumentItem = "Instrument %d";
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(platform::DataExchange& dx) override;
+    void OnOK() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ConnectPlayer();
+    // Runs `work` on the GUI thread: at once there, queued from any other thread, never waited for.
+    void OnGuiThread(std::function<void()> work);
+    void ShowPatterns(int strumSelection, int pickSelection);
+    void ShowSteps();
+    void SetStrumming(bool strumming);
+    void RestartIfStarted();
+    void Insert(const std::string& text);
+    QComboBox* StrumCombo() const;
+    QComboBox* PickCombo() const;
+    QAbstractButton* StepBox(int step) const;
+
+    CRhythmPlayer& m_player;
+    CMidiOutDevice& m_device;
+    QSlider* m_slider = nullptr;
+    QAbstractButton* m_strumming = nullptr;
+    QAbstractButton* m_picking = nullptr;
+    QString m_strumName;
+    bool m_inKillFocus = false;
+};
+
+} // namespace fw

@@ -1,0 +1,90 @@
+#include "midi_device_dlg.h"
+
+#include "audio/midi_out_device.h"
+#include "audio/rhythm_player.h"
+#include "platform/midi_ports.h"
+#include "platform/window/message_box.h"
+#include "resources/audio_dialogs.h"
+#include "resources/resource_ids.h"
+#include "support/registry.h"
+
+#include <QListWidget>
+
+namespace fw {
+
+CMidiDeviceDlg::CMidiDeviceDlg(CMidiOutDevice& device, CRhythmPlayer& player)
+    : platform::Dialog(res::MidiDeviceDialog()), m_device(device), m_player(player)
+{}
+
+bool CMidiDeviceDlg::OnInitDialog()
+{
+    auto* list = ItemAs<QListWidget>(res::IDC_MIDI_DEVICES);
+    list->clear();
+    const int count = platform::MidiOutGetNumDevs();
+    for (int port = 0; port < count; ++port) {
+        platform::MidiOutCaps caps;
+        platform::MidiOutGetDevCaps(port, caps);
+        list->addItem(QString::fromStdString(caps.productName));
+    }
+    std::string remembered;
+    if (GetRegistryString(kProductKey, kDeviceSetting, remembered))
+        m_name = QString::fromStdString(remembered);
+    else
+        m_name = list->count() > 0 ? list->item(list->count() - 1)->text() : QString();
+    m_selected = SelectByPrefix(m_name, 0);
+    return platform::Dialog::OnInitDialog();
+}
+
+int CMidiDeviceDlg::SelectByPrefix(const QString& prefix, int first)
+{
+    auto* list = ItemAs<QListWidget>(res::IDC_MIDI_DEVICES);
+    const int count = list->count();
+    for (int k = 0; k < count; ++k) {
+        const int row = (first + k) % count;
+        if (list->item(row)->text().startsWith(prefix, Qt::CaseInsensitive)) {
+            list->setCurrentRow(row);
+            return row;
+        }
+    }
+    list->setCurrentRow(-1);
+    return -1;
+}
+
+bool CMidiDeviceDlg::OpenSelectedDevice()
+{
+    if (!m_device.OpenPortHandle(m_selected < 0 ? platform::kMidiMapper : m_selected)) {
+        platform::MessageBox(kOpenFailed);
+        m_device.SetDeviceIndex(-1);
+        return false;
+    }
+    m_device.SetDeviceIndex(m_selected);
+    SetRegistryString(kProductKey, kDeviceSetting, m_name.toStdString());
+    m_device.Open();
+    return true;
+}
+
+void CMidiDeviceDlg::SelectDeviceByName(const QString& name)
+{
+    // Stop waits for a running tick, so nothing sends while the port closes.
+    if (m_player.Started() && !m_player.Paused())
+        m_player.Stop();
+    m_device.Close();
+    m_selected = SelectByPrefix(name, 1);
+    m_name = name;
+    m_device.SetDeviceIndex(m_selected);
+    SetRegistryString(kProductKey, kDeviceSetting, name.toStdString());
+    if (m_selected >= 0) {
+        OpenSelectedDevice();
+        hide();
+    }
+}
+
+void CMidiDeviceDlg::OnOK()
+{
+    auto* list = ItemAs<QListWidget>(res::IDC_MIDI_DEVICES);
+    QListWidgetItem* item = list->currentItem();
+    SelectDeviceByName(item != nullptr && item->isSelected() ? item->text() : QString());
+    EndDialog(platform::IDOK);
+}
+
+} // namespace fw
