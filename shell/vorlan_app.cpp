@@ -48,6 +48,7 @@ void CopyOver(const std::filesystem::path& source, const std::filesystem::path& 
 
 CVorlanApp::CVorlanApp() : m_player(m_currentChord, m_timer, m_midi)
 {
+    m_midi.SetPlayer(&m_player);
     TheApp() = this;
     platform::SetAppServices(this);
     OnCommand(platform::ID_APP_ABOUT, [this] { OnAppAbout(); });
@@ -124,8 +125,7 @@ bool CVorlanApp::InitInstance()
     std::filesystem::create_directory(kSongFolder, ec);
     std::filesystem::current_path(kSongFolder, ec);
 
-    // 13. [MIDI output device] created here once that component exists; until then the player
-    // sounds through an output that drops every message.
+    // 13. The MIDI output device exists since the application was made, closed.
 
     // 14. The tool windows, hidden: Chords Used, chord diagram, key dialog, [search], status
     // message, [audio control panel], [MIDI device]. Those in brackets come with their own
@@ -135,8 +135,11 @@ bool CVorlanApp::InitInstance()
     m_chordDiagramDlg.Create();
     m_keyDlg.Create();
     m_messageDlg.Create();
+    m_audioPanel.Create();
+    m_midiDeviceDlg.Create();
 
-    // 15. [MIDI device window] OpenSelectedDevice opens the remembered port here.
+    // 15. The remembered MIDI port.
+    m_midiDeviceDlg.OpenSelectedDevice();
 
     // The song opened in step 10 was shown before the tool windows existed: scan it now, so the
     // windows show its chords and key from the start.

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "audio/audio_control_panel.h"
+#include "audio/midi_device_dlg.h"
+#include "audio/midi_out_device.h"
+#include "audio/player_timer.h"
 #include "audio/rhythm_player.h"
 #include "chords_used_dlg.h"
 #include "diagram/chord_diagram_dlg.h"
 #include "diagram/chord_shape.h"
 #include "platform/window/app_services.h"
 #include "platform/window/win_app.h"
-#include "player_timer.h"
 #include "support/message_dlg.h"
 #include "transpose_key_dlg.h"
 
@@ -50,6 +53,9 @@ public:
     CChordDiagramDlg& ChordDiagramDlg() { return m_chordDiagramDlg; }
     CChordShape& CurrentChord() { return m_currentChord; }
     CRhythmPlayer& Player() { return m_player; }
+    CMidiOutDevice& MidiDevice() { return m_midi; }
+    CAudioControlPanel& AudioPanel() { return m_audioPanel; }
+    CMidiDeviceDlg& MidiDeviceDlg() { return m_midiDeviceDlg; }
     const QPixmap& TopIcon() const { return m_topIcon; }
     const QPixmap& FrettedIcon() const { return m_frettedIcon; }
     int Instrument() const { return m_instrument; }
@@ -74,14 +80,6 @@ private:
     void CompleteUpdate();
     void OnAppAbout();
 
-    // The MIDI output the player sounds through until the MIDI device arrives: it drops every
-    // message, as a closed device does.
-    class SilentMidiOut : public IMidiOut
-    {
-    public:
-        void ShortMsg(std::uint32_t) override {}
-    };
-
     CMessageDlg m_messageDlg;
     CChordsUsedDlg m_chordsUsedDlg;
     CTransposeKeyDlg m_keyDlg;
@@ -91,9 +89,14 @@ private:
     QPointer<CVorlanView> m_activeView;
     std::unique_ptr<QFont> m_screenFont;
     std::unique_ptr<QFont> m_printerFont;
-    SilentMidiOut m_midi;
-    PlayerTimer m_timer;
+    // The MIDI output device, made with the application so that the player can sound through
+    // it; it opens a port only at start-up.
+    CMidiOutDevice m_midi;
+    CPlayerTimer m_timer;
     CRhythmPlayer m_player;
+    // After the player and the device: destroying the panel stops the timer and closes the device.
+    CAudioControlPanel m_audioPanel{m_player, m_midi};
+    CMidiDeviceDlg m_midiDeviceDlg{m_midi, m_player};
     // After the current chord and the player, whose lock it takes.
     CChordDiagramDlg m_chordDiagramDlg{m_currentChord, m_player.Lock()};
     int m_instrument = kDefaultInstrument;

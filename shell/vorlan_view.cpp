@@ -50,8 +50,14 @@ CVorlanView::CVorlanView()
     OnCommand(ID_CHORD_DIAGRAM, [] { App().ChordDiagramDlg().ToggleVisible(); });
     OnUpdateCommand(ID_CHORD_DIAGRAM,
                     [](platform::CmdUI& ui) { ui.SetCheck(App().ChordDiagramDlg().isVisible()); });
-    // The audio control panel, the MIDI device window and the search window come with their own
-    // components; until then their commands stay disabled.
+    for (int id : {ID_AUDIO_CONTROL_PANEL, ID_SET_AUDIO_RHYTHM}) {
+        OnCommand(id, [] { App().AudioPanel().ToggleVisible(); });
+        OnUpdateCommand(id, [](platform::CmdUI& ui) { ui.SetCheck(App().AudioPanel().isVisible()); });
+    }
+    OnCommand(ID_MIDI_DEVICES, [] { App().MidiDeviceDlg().ToggleVisible(); });
+    OnUpdateCommand(ID_MIDI_DEVICES,
+                    [](platform::CmdUI& ui) { ui.SetCheck(App().MidiDeviceDlg().isVisible()); });
+    // The search window comes with its own component; until then its command stays disabled.
 
     OnCommand(ID_FRW_HOME, [] { platform::ShellOpen(QString::fromUtf8(kHomePage)); });
     OnCommand(ID_PREVIOUS_CHORD, [this] { SelectPreviousChord(true); });
@@ -164,7 +170,7 @@ void CVorlanView::ScanSong(bool detectKey, bool select)
         std::lock_guard lock(player.Lock());
         app.CurrentChord().SetBaseFretText(m_analysis.capo);
     }
-    // [audio control panel] the panel shows its field values here once it has a window.
+    app.AudioPanel().ShowFields();
     SelectFirstChord(select);
     player.Rewind(select);
 }

@@ -14,6 +14,7 @@
 #include "shell/vorlan_app.h"
 #include "shell/vorlan_doc.h"
 #include "shell/vorlan_view.h"
+#include "support/registry.h"
 
 #include <QCoreApplication>
 #include <deque>
@@ -71,6 +72,9 @@ protected:
     // Starts the program with these command-line arguments.
     void Start(const QStringList& arguments = {})
     {
+        // The built-in synthesizer plays into a file: the machine may have no sound.
+        SetRegistryString(kProductKey, "Synth Audio Driver", "file");
+        SetRegistryString(kProductKey, "Synth Audio File", (m_env.Root() / "synth.wav").string());
         app = std::make_unique<CVorlanApp>();
         app->SetArguments(arguments);
         ASSERT_TRUE(app->InitInstance());
