@@ -153,5 +153,81 @@ TEST(PlayerThreads, TicksSeeWholeChordsWhileTheSongIsRescanned)
     EXPECT_GT(highlighted.load(), 0);
 }
 
+// The chord diagram's combos change the current chord's variation and stretch and recompute it
+// under the player lock while ticks sound it: every tick sounds one whole shape.
+TEST(PlayerThreads, TicksSeeWholeShapesWhileTheDiagramCombosChange)
+{
+    constexpr const char* kSong = "Tempo: 250\r\nC Am7 G/B\r\n";
+    CChordShape shape;
+    ThreadTimer timer;
+    test::RecordingMidiOut midi;
+    std::atomic<int> ticks{0};
+    PlayerView view;
+    view.stepBoxEnabled = [&](int, bool enabled) {
+        if (!enabled) {
+            ticks.fetch_add(1);
+            midi.ShortMsg(0xFF);
+        }
+    };
+    SongAnalysis song = ScanSong(kSong);
+    CRhythmPlayer player(shape, timer, midi, view);
+    CSongChords chords(song, shape, player.Lock(), [](int, bool) {});
+    player.SetBarLength(2);
+    player.SetView(&chords, false);
+    player.Play();
+    for (int round = 0; round < 600; ++round) {
+        {
+            std::lock_guard lock(player.Lock());
+            if (round % 2 == 0)
+                shape.SetVariationIndex(round / 2 % CChordShape::kVariationCount);
+            else
+                shape.SetStretchIndex(round / 2 % CChordShape::kStretchCount);
+            shape.Recompute();
+        }
+        const int target = ticks.load() + 1;
+        while (ticks.load() < target)
+            std::this_thread::yield();
+    }
+    player.Close();
+
+    // Every shape the song's chords can take.
+    std::vector<std::set<int>> shapes;
+    CChordShape all;
+    for (const ChordRecord& chord : song.chords) {
+        const NameParts parts = SplitChordName(chord.name);
+        for (int v = 0; v < CChordShape::kVariationCount; ++v) {
+            for (int st = 0; st < CChordShape::kStretchCount; ++st) {
+                all.SetVariationIndex(v);
+                all.SetStretchIndex(st);
+                all.Compute(parts.root, chord.bass, parts.suffix, chord.root);
+                std::set<int> notes;
+                for (int n : all.StringNotes())
+                    if (n >= 0)
+                        notes.insert(n + 48);
+                shapes.push_back(notes);
+            }
+        }
+    }
+    std::set<int> tickNotes;
+    int checked = 0;
+    auto checkTick = [&] {
+        if (tickNotes.empty())
+            return;
+        ++checked;
+        EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(), [&](const std::set<int>& s) {
+            return std::includes(s.begin(), s.end(), tickNotes.begin(), tickNotes.end());
+        })) << "a tick sounded notes of no single shape";
+        tickNotes.clear();
+    };
+    for (const auto& m : midi.sent) {
+        if (m.status == 0xFF)
+            checkTick();
+        else if (m.note >= 48)
+            tickNotes.insert(m.note);
+    }
+    checkTick();
+    EXPECT_GE(checked, 200);
+}
+
 } // namespace
 } // namespace fw
