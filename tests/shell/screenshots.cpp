@@ -1,5 +1,6 @@
 // Makes the screenshots of the program's windows: the main window with a song, the key dialog,
-// the Chords Used window, the status message window and the About box, as PNG files.
+// the Chords Used window, the chord diagram, the audio control panel, the MIDI device window,
+// the status message window and the About box, as PNG files.
 //
 //     fw_screenshots SONG OUTPUT_FOLDER
 //
@@ -9,6 +10,7 @@
 #include "resources/resource_ids.h"
 #include "shell/about_dlg.h"
 #include "shell/vorlan_app.h"
+#include "support/registry.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,6 +31,11 @@ int main(int argc, char* argv[])
     qputenv("FRETWISE_REGISTRY", out.filePath(QStringLiteral("settings/registry.ini")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", out.filePath(QStringLiteral("data")).toLocal8Bit());
     QDir::setCurrent(out.path());
+
+    // The built-in synthesizer plays into a file: the machine may have no sound.
+    fw::SetRegistryString(fw::kProductKey, "Synth Audio Driver", "file");
+    fw::SetRegistryString(fw::kProductKey, "Synth Audio File",
+                          out.filePath(QStringLiteral("synth.wav")).toStdString());
 
     QApplication qt(argc, argv);
     fw::CVorlanApp app;
@@ -51,6 +58,9 @@ int main(int argc, char* argv[])
     save(frame, "main-window.png");
     save(app.KeyDlg(), "key-dialog.png");
     save(app.ChordsUsedDlg(), "chords-used.png");
+    save(app.ChordDiagramDlg(), "chord-diagram.png");
+    save(app.AudioPanel(), "audio-control-panel.png");
+    save(app.MidiDeviceDlg(), "midi-devices.png");
     save(app.MessageDlg(), "status-message.png");
     fw::CAboutDlg about(app.VersionText());
     about.Create();
