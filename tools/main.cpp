@@ -11,10 +11,8 @@ extern const Command kScanCommand;
 extern const Command kTransposeCommand;
 extern const Command kLowerCommand;
 extern const Command kKeyCommand;
-#ifdef FW_TOOL_AUDIO
 extern const Command kShapeCommand;
 extern const Command kRenderCommand;
-#endif
 extern const Command kDiagramCommand;
 extern const Command kSettingsCommand;
 } // namespace fw::tool
@@ -24,12 +22,9 @@ namespace {
 using fw::tool::Command;
 
 const std::array kCommands{
-    &fw::tool::kScanCommand,     &fw::tool::kTransposeCommand,
-    &fw::tool::kLowerCommand,    &fw::tool::kKeyCommand,
-#ifdef FW_TOOL_AUDIO
-    &fw::tool::kShapeCommand,    &fw::tool::kRenderCommand,
-#endif
-    &fw::tool::kSettingsCommand, &fw::tool::kDiagramCommand,
+    &fw::tool::kScanCommand,   &fw::tool::kTransposeCommand, &fw::tool::kLowerCommand,
+    &fw::tool::kKeyCommand,    &fw::tool::kShapeCommand,     &fw::tool::kDiagramCommand,
+    &fw::tool::kRenderCommand, &fw::tool::kSettingsCommand,
 };
 
 void PrintUsage()
