@@ -1,9 +1,8 @@
 // fretwise-tool diagram: the chord diagram window's picture of a chord, as a PNG or SVG file.
+#include "chord_request.h"
 #include "command.h"
 #include "diagram/chord_diagram_picture.h"
-#include "diagram/chord_selection.h"
 #include "diagram/chord_shape.h"
-#include "engine/song_analysis.h"
 #include "option_values.h"
 
 #include <QByteArray>
@@ -43,48 +42,25 @@ void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& message)
 
 int RunDiagram(Args args)
 {
-    std::string_view name;
-    bool haveName = false;
-    int variation = 4;
-    int stretch = 4;
-    std::string_view capo = "Open";
+    ChordRequest request("diagram");
     std::string_view output;
     int scale = 1;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        if (arg == "--variation")
-            variation = IntegerOption(arg, OptionValue(args, i), 1, CChordShape::kVariationCount);
-        else if (arg == "--stretch")
-            stretch = IntegerOption(arg, OptionValue(args, i), 3, 6);
-        else if (arg == "--capo")
-            capo = OptionValue(args, i);
-        else if (arg == "-o" || arg == "--output")
+        if (request.Read(args, i))
+            continue;
+        if (arg == "-o" || arg == "--output")
             output = OptionValue(args, i);
         else if (arg == "--scale")
             scale = IntegerOption(arg, OptionValue(args, i), 1, kMaxScale);
-        else if (arg.size() > 1 && arg.front() == '-')
-            throw UsageError("diagram: unknown option '" + std::string(arg) + "'");
-        else if (haveName)
-            throw UsageError("diagram: unexpected argument '" + std::string(arg) + "'");
         else
-            name = arg, haveName = true;
+            throw UsageError("diagram: unknown option '" + std::string(arg) + "'");
     }
-    if (!haveName)
-        throw UsageError("diagram: missing CHORD");
+    CChordShape shape;
+    request.MakeCurrent(shape);
     if (output.empty())
         throw UsageError("diagram: missing -o OUT.png or -o OUT.svg");
     const PictureFormat format = FormatOfPath(output);
-
-    // The one chord the name stands for, read and made current as the song view does with a
-    // song's chord.
-    SongAnalysis song = ScanSong(name);
-    if (song.chords.size() != 1 || song.chords[0].start != 0 || song.chords[0].end != name.size())
-        throw UsageError("diagram: '" + std::string(name) + "' is not a chord");
-    CChordShape shape;
-    shape.SetVariationIndex(variation - 1);
-    shape.SetStretchIndex(stretch - 3);
-    shape.SetBaseFretText(capo);
-    SelectFirstChord(song, shape);
 
     // Drawing needs a GUI application; it never needs a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,24 +1,14 @@
 // fretwise-tool shape: the fingering the chord diagram shows for a chord name.
+#include "chord_request.h"
 #include "command.h"
 #include "diagram/chord_shape.h"
-#include "engine/song_analysis.h"
 #include "json_text.h"
-#include "option_values.h"
 
 #include <cstdio>
 #include <string>
 
 namespace fw::tool {
 namespace {
-
-// The one chord a name stands for, read as the song scan reads it in a song.
-ChordRecord ChordOfName(std::string_view name)
-{
-    SongAnalysis scan = ScanSong(name);
-    if (scan.chords.size() != 1 || scan.chords[0].start != 0 || scan.chords[0].end != name.size())
-        throw UsageError("shape: '" + std::string(name) + "' is not a chord");
-    return scan.chords[0];
-}
 
 // Appends a JSON array of the six strings' values.
 template <typename Value> void AppendStrings(std::string& out, const char* key, Value value)
@@ -57,36 +47,12 @@ std::string ShapeJson(const CChordShape& shape)
 
 int RunShape(Args args)
 {
-    std::string_view name;
-    bool haveName = false;
-    int variation = 4;
-    int stretch = 4;
-    std::string_view capo = "Open";
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (arg == "--variation")
-            variation = IntegerOption(arg, OptionValue(args, i), 1, CChordShape::kVariationCount);
-        else if (arg == "--stretch")
-            stretch = IntegerOption(arg, OptionValue(args, i), 3, 6);
-        else if (arg == "--capo")
-            capo = OptionValue(args, i);
-        else if (arg.size() > 1 && arg.front() == '-')
-            throw UsageError("shape: unknown option '" + std::string(arg) + "'");
-        else if (haveName)
-            throw UsageError("shape: unexpected argument '" + std::string(arg) + "'");
-        else
-            name = arg, haveName = true;
-    }
-    if (!haveName)
-        throw UsageError("shape: missing CHORD");
-
-    const ChordRecord chord = ChordOfName(name);
-    const NameParts parts = SplitChordName(chord.name);
+    ChordRequest request("shape");
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (!request.Read(args, i))
+            throw UsageError("shape: unknown option '" + std::string(args[i]) + "'");
     CChordShape shape;
-    shape.SetVariationIndex(variation - 1);
-    shape.SetStretchIndex(stretch - 3);
-    shape.SetBaseFretText(capo);
-    shape.Compute(parts.root, chord.bass, parts.suffix, chord.root);
+    request.MakeCurrent(shape);
 
     const std::string json = ShapeJson(shape);
     if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fflush(stdout) != 0)
