@@ -66,6 +66,31 @@ std::vector<std::set<int>> ShapesOf(const char* text)
     return shapes;
 }
 
+// Checks that the string notes of every tick (ticks are marked by a message of status 0xFF) lie
+// within one of the shapes; returns how many ticks sounded notes.
+int CheckWholeTicks(const test::RecordingMidiOut& midi, const std::vector<std::set<int>>& shapes)
+{
+    std::set<int> tickNotes;
+    int checked = 0;
+    auto checkTick = [&] {
+        if (tickNotes.empty())
+            return;
+        ++checked;
+        EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(), [&](const std::set<int>& s) {
+            return std::includes(s.begin(), s.end(), tickNotes.begin(), tickNotes.end());
+        })) << "a tick sounded notes of no single shape";
+        tickNotes.clear();
+    };
+    for (const auto& m : midi.sent) {
+        if (m.status == 0xFF)
+            checkTick();
+        else if (m.note >= 48)
+            tickNotes.insert(m.note);
+    }
+    checkTick();
+    return checked;
+}
+
 TEST(PlayerThreads, TicksSeeWholeChordsWhileTheSongIsRescanned)
 {
     CChordShape shape;
@@ -130,26 +155,7 @@ TEST(PlayerThreads, TicksSeeWholeChordsWhileTheSongIsRescanned)
     for (auto& s : ShapesOf(kSongB))
         shapes.push_back(s);
     // Every tick's string notes belong to one chord of one of the songs, never to a mixture.
-    std::set<int> tickNotes;
-    int checked = 0;
-    auto checkTick = [&] {
-        if (tickNotes.empty())
-            return;
-        ++checked;
-        bool whole = std::any_of(shapes.begin(), shapes.end(), [&](const std::set<int>& s) {
-            return std::includes(s.begin(), s.end(), tickNotes.begin(), tickNotes.end());
-        });
-        EXPECT_TRUE(whole) << "a tick sounded notes of no single chord";
-        tickNotes.clear();
-    };
-    for (const auto& m : midi.sent) {
-        if (m.status == 0xFF)
-            checkTick();
-        else if (m.note >= 48)
-            tickNotes.insert(m.note);
-    }
-    checkTick();
-    EXPECT_GT(checked, 100);
+    EXPECT_GT(CheckWholeTicks(midi, shapes), 100);
     EXPECT_GT(highlighted.load(), 0);
 }
 
@@ -208,25 +214,7 @@ TEST(PlayerThreads, TicksSeeWholeShapesWhileTheDiagramCombosChange)
             }
         }
     }
-    std::set<int> tickNotes;
-    int checked = 0;
-    auto checkTick = [&] {
-        if (tickNotes.empty())
-            return;
-        ++checked;
-        EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(), [&](const std::set<int>& s) {
-            return std::includes(s.begin(), s.end(), tickNotes.begin(), tickNotes.end());
-        })) << "a tick sounded notes of no single shape";
-        tickNotes.clear();
-    };
-    for (const auto& m : midi.sent) {
-        if (m.status == 0xFF)
-            checkTick();
-        else if (m.note >= 48)
-            tickNotes.insert(m.note);
-    }
-    checkTick();
-    EXPECT_GE(checked, 200);
+    EXPECT_GE(CheckWholeTicks(midi, shapes), 200);
 }
 
 } // namespace
