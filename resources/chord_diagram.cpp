@@ -12,12 +12,6 @@ using namespace platform;
 
 namespace {
 
-ControlTemplate Control(ControlKind kind, int id, const char* text, int x, int y, int w, int h,
-                        unsigned style = 0)
-{
-    return ControlTemplate{kind, id, QString::fromUtf8(text), x, y, w, h, style, 0};
-}
-
 QColor DiscColor(int id)
 {
     return id == IDI_TOP ? QColor(0, 100, 0) : QColor(139, 0, 0);

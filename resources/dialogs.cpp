@@ -6,16 +6,6 @@ namespace fw::res {
 
 using namespace platform;
 
-namespace {
-
-ControlTemplate Control(ControlKind kind, int id, const char* text, int x, int y, int w, int h,
-                        unsigned style = 0)
-{
-    return ControlTemplate{kind, id, QString::fromUtf8(text), x, y, w, h, style, 0};
-}
-
-} // namespace
-
 const DialogTemplate* Dialog(int id)
 {
     static const DialogTemplate key{

@@ -44,6 +44,14 @@ struct ControlTemplate
     int image = 0; // the bitmap of a picture
 };
 
+// A control of a template, written as a resource script writes it: kind, id, text, position and
+// size in dialog units, style.
+inline ControlTemplate Control(ControlKind kind, int id, const char* text, int x, int y, int w, int h,
+                               unsigned style = 0)
+{
+    return ControlTemplate{kind, id, QString::fromUtf8(text), x, y, w, h, style, 0};
+}
+
 // Style bits of dialogs.
 inline constexpr unsigned kDialogCentered = 0x1;
 inline constexpr unsigned kDialogTopmost = 0x2;
