@@ -48,6 +48,16 @@ private:
 constexpr const char* kSongA = "Tempo: 200\r\nStrumA : X/3/\r\n[StrumA]\r\nC Am7 F G7 C/G.. Dm\r\n";
 constexpr const char* kSongB = "CAPO: 2\r\nStrumB : XX\r\n[StrumB] [PickB]\r\nE A B7 F#m Bbsus4\r\n";
 
+// The notes the shape sounds on its strings, as the player sends them.
+std::set<int> SoundingNotes(const CChordShape& shape)
+{
+    std::set<int> notes;
+    for (int n : shape.StringNotes())
+        if (n >= 0)
+            notes.insert(n + 48);
+    return notes;
+}
+
 std::vector<std::set<int>> ShapesOf(const char* text)
 {
     SongAnalysis song = ScanSong(text);
@@ -57,11 +67,7 @@ std::vector<std::set<int>> ShapesOf(const char* text)
     for (const ChordRecord& chord : song.chords) {
         NameParts parts = SplitChordName(chord.name);
         shape.Compute(parts.root, chord.bass, parts.suffix, chord.root);
-        std::set<int> notes;
-        for (int n : shape.StringNotes())
-            if (n >= 0)
-                notes.insert(n + 48);
-        shapes.push_back(notes);
+        shapes.push_back(SoundingNotes(shape));
     }
     return shapes;
 }
@@ -206,11 +212,7 @@ TEST(PlayerThreads, TicksSeeWholeShapesWhileTheDiagramCombosChange)
                 all.SetVariationIndex(v);
                 all.SetStretchIndex(st);
                 all.Compute(parts.root, chord.bass, parts.suffix, chord.root);
-                std::set<int> notes;
-                for (int n : all.StringNotes())
-                    if (n >= 0)
-                        notes.insert(n + 48);
-                shapes.push_back(notes);
+                shapes.push_back(SoundingNotes(all));
             }
         }
     }
