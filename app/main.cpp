@@ -1,4 +1,4 @@
-#include "resources/frame_resources.h"
+#include "resources/program_resources.h"
 #include "resources/resource_ids.h"
 #include "shell/vorlan_app.h"
 

@@ -6,7 +6,7 @@
 #include "platform/window/message_box.h"
 #include "resources/audio_dialogs.h"
 #include "resources/resource_ids.h"
-#include "support/registry.h"
+#include "support/settings_store.h"
 
 #include <QListWidget>
 

@@ -1,7 +1,7 @@
 #include "midi_out_device.h"
 
 #include "audio/rhythm_player.h"
-#include "support/registry.h"
+#include "support/settings_store.h"
 
 #include <stdexcept>
 

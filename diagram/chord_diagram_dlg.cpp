@@ -2,7 +2,7 @@
 
 #include "chord_diagram_picture.h"
 #include "chord_shape.h"
-#include "resources/frame_resources.h"
+#include "resources/program_resources.h"
 #include "resources/resource_ids.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "chord_shape.h"
 #include "platform/window/fonts.h"
-#include "resources/frame_resources.h"
+#include "resources/program_resources.h"
 #include "resources/resource_ids.h"
 
 #include <QBuffer>

@@ -1,5 +1,5 @@
 #include "chord_diagram.h"
-#include "frame_resources.h"
+#include "program_resources.h"
 #include "resource_ids.h"
 
 namespace fw::res {

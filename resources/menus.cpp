@@ -1,4 +1,4 @@
-#include "frame_resources.h"
+#include "program_resources.h"
 #include "resource_ids.h"
 
 namespace fw::res {

@@ -1,7 +1,7 @@
 #include "about_dlg.h"
 
 #include "platform/window/shell_open.h"
-#include "resources/frame_resources.h"
+#include "resources/program_resources.h"
 #include "resources/product.h"
 #include "resources/resource_ids.h"
 

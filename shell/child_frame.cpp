@@ -1,7 +1,7 @@
 #include "child_frame.h"
 
 #include "platform/window/standard_ids.h"
-#include "resources/frame_resources.h"
+#include "resources/program_resources.h"
 #include "resources/resource_ids.h"
 
 namespace fw {

@@ -2,7 +2,7 @@
 
 #include "engine/key.h"
 #include "platform/window/app_services.h"
-#include "resources/frame_resources.h"
+#include "resources/program_resources.h"
 #include "resources/resource_ids.h"
 
 #include <QComboBox>

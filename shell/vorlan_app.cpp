@@ -7,12 +7,12 @@
 #include "platform/window/doc_template.h"
 #include "platform/window/fonts.h"
 #include "platform/window/message_box.h"
-#include "resources/frame_resources.h"
+#include "resources/program_resources.h"
 #include "resources/product.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
 #include "support/log.h"
-#include "support/registry.h"
+#include "support/settings_store.h"
 #include "vorlan_doc.h"
 #include "vorlan_view.h"
 
@@ -144,7 +144,7 @@ bool CVorlanApp::InitInstance()
     // The song opened in step 10 was shown before the tool windows existed: scan it now, so the
     // windows show its chords and key from the start.
     if (CVorlanView* view = ActiveSongView())
-        view->ScanSong(true, true);
+        view->UpdateSongAnalysis(true, true);
 
     // 16. The main window.
     MainFrame()->show();
@@ -192,7 +192,7 @@ void CVorlanApp::SetActiveSongView(CVorlanView* view)
     if (view == nullptr || view == m_activeView)
         return;
     m_activeView = view;
-    view->ScanSong(true, true);
+    view->UpdateSongAnalysis(true, true);
 }
 
 CVorlanView* CVorlanApp::ActiveSongView() const

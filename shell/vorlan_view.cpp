@@ -100,7 +100,7 @@ int CVorlanView::ChordCursor() const
 void CVorlanView::OnInitialUpdate()
 {
     CompleteLoneCarriageReturns();
-    ScanSong(true, true);
+    UpdateSongAnalysis(true, true);
 }
 
 void CVorlanView::OnActivateView(bool activate)
@@ -123,7 +123,7 @@ void CVorlanView::OnEditChange()
     setUpdatesEnabled(false);
     const QTextCursor cursor = textCursor();
     const int scroll = ScrollPosition();
-    ScanSong(true, false);
+    UpdateSongAnalysis(true, false);
     SetScrollPosition(scroll);
     setTextCursor(cursor);
     setUpdatesEnabled(true);
@@ -147,7 +147,7 @@ void CVorlanView::OnDestroy()
     app->ForgetSongView(this);
 }
 
-void CVorlanView::ScanSong(bool detectKey, bool select)
+void CVorlanView::UpdateSongAnalysis(bool detectKey, bool select)
 {
     CVorlanApp& app = App();
     if (!app.ChordsUsedDlg().HasWindow() || m_destroyed)
@@ -235,7 +235,7 @@ void CVorlanView::SetSongText(const std::string& text)
     SetWindowText(text);
     if (CVorlanDoc* doc = GetDocument())
         doc->SetModifiedFlag(true);
-    ScanSong(false, true);
+    UpdateSongAnalysis(false, true);
 }
 
 void CVorlanView::InsertLine(const std::string& text)
@@ -278,9 +278,9 @@ void CVorlanView::RunTransposition(int shift, bool lowerCase)
     SetWindowText(text);
     if (CVorlanDoc* doc = GetDocument())
         doc->SetModifiedFlag(true);
-    ScanSong(false, true);
+    UpdateSongAnalysis(false, true);
     keys.AfterTransposition(shift);
-    ScanSong(false, true);
+    UpdateSongAnalysis(false, true);
 }
 
 void CVorlanView::OnTransposeSong()

@@ -26,7 +26,7 @@ public:
     // dialog (detectKey), the player's song, pattern maps, tempo and bar length, the capo into
     // the current chord, the first chord (select: also in the editor), the player's rewind.
     // Does nothing while the Chords Used window does not exist.
-    void ScanSong(bool detectKey, bool select);
+    void UpdateSongAnalysis(bool detectKey, bool select);
     void SelectFirstChord(bool select);
     void SelectNextChord(bool select);
     void SelectPreviousChord(bool select);

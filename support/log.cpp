@@ -1,7 +1,7 @@
 #include "support/log.h"
 
 #include "platform/path_mapping.h"
-#include "support/registry.h"
+#include "support/settings_store.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "message_dlg.h"
 
-#include "resources/frame_resources.h"
+#include "resources/program_resources.h"
 #include "resources/resource_ids.h"
 
 namespace fw {

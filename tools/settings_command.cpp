@@ -1,6 +1,6 @@
 #include "command.h"
-#include "platform/registry.h"
-#include "support/registry.h"
+#include "platform/registry_functions.h"
+#include "support/settings_store.h"
 
 #include <cerrno>
 #include <cstdio>

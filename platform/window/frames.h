@@ -1,7 +1,7 @@
 #pragma once
 
 #include "command_target.h"
-#include "frame_resources.h"
+#include "frame_templates.h"
 
 #include <QMainWindow>
 #include <QMdiSubWindow>

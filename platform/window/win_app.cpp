@@ -3,7 +3,7 @@
 #include "doc_template.h"
 #include "document.h"
 #include "frames.h"
-#include "platform/registry.h"
+#include "platform/registry_functions.h"
 #include "printing.h"
 #include "standard_ids.h"
 

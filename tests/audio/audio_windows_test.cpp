@@ -13,7 +13,7 @@
 #include "platform/window/standard_ids.h"
 #include "player_doubles.h"
 #include "resources/audio_dialogs.h"
-#include "support/registry.h"
+#include "support/settings_store.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

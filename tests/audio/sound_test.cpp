@@ -8,7 +8,7 @@
 #include "diagram/chord_shape.h"
 #include "engine/song_analysis.h"
 #include "platform/test_environment.h"
-#include "support/registry.h"
+#include "support/settings_store.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "platform/registry.h"
+#include "platform/registry_functions.h"
 #include "platform/registry_file.h"
 #include "platform/test_environment.h"
 #include "platform/test_files.h"

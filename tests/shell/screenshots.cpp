@@ -6,11 +6,11 @@
 //
 // Runs offscreen with settings of its own in the output folder, so it never touches the user's.
 #include "platform/window/frames.h"
-#include "resources/frame_resources.h"
+#include "resources/program_resources.h"
 #include "resources/resource_ids.h"
 #include "shell/about_dlg.h"
 #include "shell/vorlan_app.h"
-#include "support/registry.h"
+#include "support/settings_store.h"
 
 #include <QApplication>
 #include <QDir>

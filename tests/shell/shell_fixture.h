@@ -14,7 +14,7 @@
 #include "shell/vorlan_app.h"
 #include "shell/vorlan_doc.h"
 #include "shell/vorlan_view.h"
-#include "support/registry.h"
+#include "support/settings_store.h"
 
 #include <QCoreApplication>
 #include <deque>

@@ -1,6 +1,6 @@
 #include "resources/product.h"
 #include "shell_fixture.h"
-#include "support/registry.h"
+#include "support/settings_store.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "platform/test_environment.h"
 #include "platform/test_files.h"
 #include "support/log.h"
-#include "support/registry.h"
+#include "support/settings_store.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "platform/registry.h"
+#include "platform/registry_functions.h"
 #include "platform/test_environment.h"
 #include "platform/test_files.h"
 #include "support/log.h"
-#include "support/registry.h"
+#include "support/settings_store.h"
 
 #include <gtest/gtest.h>
 

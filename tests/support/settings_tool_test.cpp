@@ -1,6 +1,6 @@
 #include "platform/test_environment.h"
 #include "platform/test_files.h"
-#include "support/registry.h"
+#include "support/settings_store.h"
 #include "support/run_process.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/window/dialog_template.h"
-#include "platform/window/frame_resources.h"
+#include "platform/window/frame_templates.h"
 
 #include <QIcon>
 #include <QPixmap>

@@ -7,7 +7,7 @@
 // so a value written anywhere (in this process or another) is seen by the next read.
 namespace fw {
 
-// The key every Part keeps its settings under.
+// The key under which the program keeps all of its settings.
 inline constexpr const char* kProductKey = "SOFTWARE\\Quillon\\Fretwise";
 // The key and value naming the log folder; read, never written.
 inline constexpr const char* kDataDirectoryKey = "SOFTWARE\\Ombrel\\Pellmark\\Pellvane";

@@ -1,4 +1,4 @@
-#include "platform/registry.h"
+#include "platform/registry_functions.h"
 
 #include "platform/registry_file.h"
 

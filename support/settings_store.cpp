@@ -1,6 +1,6 @@
-#include "support/registry.h"
+#include "support/settings_store.h"
 
-#include "platform/registry.h"
+#include "platform/registry_functions.h"
 #include "platform/registry_file.h"
 #include "support/log.h"
 
