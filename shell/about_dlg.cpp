@@ -1,8 +1,8 @@
 #include "about_dlg.h"
 
 #include "platform/window/shell_open.h"
-#include "resources/program_resources.h"
 #include "resources/product.h"
+#include "resources/program_resources.h"
 #include "resources/resource_ids.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "support/settings_store.h"
 
-#include "platform/registry_functions.h"
 #include "platform/registry_file.h"
+#include "platform/registry_functions.h"
 #include "support/log.h"
 
 #include <cerrno>

@@ -1,5 +1,5 @@
-#include "platform/registry_functions.h"
 #include "platform/registry_file.h"
+#include "platform/registry_functions.h"
 #include "platform/test_environment.h"
 #include "platform/test_files.h"
 

@@ -1,7 +1,7 @@
 #include "platform/test_environment.h"
 #include "platform/test_files.h"
-#include "support/settings_store.h"
 #include "support/run_process.h"
+#include "support/settings_store.h"
 
 #include <gtest/gtest.h>
 
