@@ -112,26 +112,25 @@ bool CAudioControlPanel::OnInitDialog()
     for (int id : {IDC_DEFINE_PICK, IDC_ADD_PICK})
         Item(id)->hide();
 
-    // 1. Play Bass, no song, the fields.
+    // Play Bass, no song, the fields.
     ItemAs<QAbstractButton>(IDC_PLAY_BASS)->setChecked(m_player.PlayBass());
     platform::Dialog::OnInitDialog();
-    // 2. The player lock exists with the player. 3. Strumming.
+    // Strumming to begin with.
     m_strumming->setChecked(true);
     m_picking->setChecked(false);
-    // 4. The slider.
+    // The slider.
     m_slider->setRange(kMinTempo, kMaxTempo);
     m_slider->setValue(m_player.Tempo());
-    // 5. The pattern combos: SetPatternMaps below fills them from the presets.
-    // 6. The instruments.
+    // The instruments; SetPatternMaps below fills the pattern combos from the presets.
     auto* instruments = ItemAs<QComboBox>(IDC_INSTRUMENT);
     for (int i = 0; i < kInstruments; ++i)
         instruments->addItem(QString::fromStdString(Format(kInstrumentItem, i)));
     instruments->setCurrentIndex(kDefaultInstrument);
     m_player.SetInstrument(kDefaultInstrument);
-    // 7. The fields, and the tick reaches this panel from now on.
+    // The fields, and the tick reaches this panel from now on.
     UpdateData(true);
     ConnectPlayer();
-    // 8. The panel's own pattern maps, 9. reset.
+    // The panel's own pattern maps, then a reset.
     m_player.SetPatternMaps(nullptr, nullptr);
     m_player.Reset(true);
     ShowFields();

@@ -72,64 +72,60 @@ CVorlanApp* CVorlanApp::Get()
 
 bool CVorlanApp::InitInstance()
 {
-    // 1. The log.
+    // The log first, so that everything after it can report.
     InitLogFile(kProgramLogFile);
     SetLogLevel(kLogHigh);
     AddLogEntry(kProgramLogFile, kLogLow, kStartedLogText, "");
     platform::SetMessageBoxCaption(res::LoadString(platform::AFX_IDS_APP_TITLE).toStdString());
 
-    // 2. The recent-file list of four entries.
+    // The recent-file list of four entries.
     LoadStdProfileSettings(4, std::string(kProductKey) + "\\Recent File List");
 
-    // 3. A pending update.
+    // An update downloaded by the previous run is put in place before anything else uses the
+    // program's files.
     CompleteUpdate();
 
-    // 4. The three-dimensional look of dialog controls is the toolkit's own.
-
-    // 5. The version.
+    // The running version, which the configuration's announced version is compared with.
     m_versionText = QStringLiteral("Version %1").arg(QString::fromUtf8(res::kVersionNumber));
     SetRegistryString(kProductKey, kVersionSetting, m_versionText.toStdString());
 
-    // 6. White dialogs for the splash window, then the program's own colours.
+    // White dialogs for the splash window, then the program's own colours.
     platform::WinApp::SetDialogColors(Qt::white, Qt::black);
-    // [splash window] CSplashDlg runs here modally, with the configuration check and any
-    // self-update inside it, once that component exists.
+    // The splash window (with the configuration check and any self-update) will run here.
     platform::WinApp::SetDialogColors(QColor(244, 244, 222), Qt::black);
 
-    // 7. The diagram's two icons.
+    // The diagram's two icons.
     m_topIcon = res::IconPixmap(res::IDI_TOP);
     m_frettedIcon = res::IconPixmap(res::IDI_FRETTED);
     platform::Dialog::SetBitmapProvider([](int id) { return res::Bitmap(id); });
 
-    // 8. The song document type.
+    // The song document type.
     AddDocTemplate(std::make_unique<platform::DocTemplate>(
         res::IDR_FRWTYPE, res::LoadString(res::IDR_FRWTYPE), [] { return std::make_unique<CVorlanDoc>(); },
         [] { return new CChildFrame; }, [] { return new CVorlanView; }));
 
-    // 9. The main window.
+    // The main window.
     auto frame = std::make_unique<CMainFrame>();
     if (!frame->LoadFrame(res::MainFrameResources(), res::IDR_MAINFRAME))
         return false;
     SetMainFrame(std::move(frame));
 
-    // 10. The command line: a new song, or the file named.
+    // The command line: a new song, or the file named.
     if (!ProcessShellCommand(Arguments()))
         return false;
 
-    // 11. The title.
+    // The title.
     MainFrame()->SetTitle(
         QStringLiteral("%1 %2 (Off-Line)").arg(QString::fromUtf8(res::kProductName), m_versionText));
 
-    // 12. The song folder becomes the current folder; without it the program stays where it is.
+    // The song folder becomes the current folder, so that songs saved under a bare name (a
+    // download) land there; without it the program stays where it is.
     std::error_code ec;
     std::filesystem::create_directory(kSongFolder, ec);
     std::filesystem::current_path(kSongFolder, ec);
 
-    // 13. The MIDI output device exists since the application was made, closed.
-
-    // 14. The tool windows, hidden: Chords Used, chord diagram, key dialog, [search], status
-    // message, [audio control panel], [MIDI device]. Those in brackets come with their own
-    // components.
+    // The tool windows, created hidden. The MIDI output device exists since the application was
+    // made, closed.
     m_chordsUsedDlg.Create();
     m_chordDiagramDlg.SetIcons(m_topIcon, m_frettedIcon);
     m_chordDiagramDlg.Create();
@@ -138,15 +134,15 @@ bool CVorlanApp::InitInstance()
     m_audioPanel.Create();
     m_midiDeviceDlg.Create();
 
-    // 15. The remembered MIDI port.
+    // The remembered MIDI port.
     m_midiDeviceDlg.OpenSelectedDevice();
 
-    // The song opened in step 10 was shown before the tool windows existed: scan it now, so the
+    // The song named on the command line was shown before the tool windows existed: scan it now, so the
     // windows show its chords and key from the start.
     if (CVorlanView* view = ActiveSongView())
         view->UpdateSongAnalysis(true, true);
 
-    // 16. The main window.
+    // The main window.
     MainFrame()->show();
     MainFrame()->UpdateCommandUI();
     return true;
