@@ -1,6 +1,7 @@
 // Scan and transposition speed on generated songbooks of 1 MB and 10 MB (argument 1 and 10):
 // chord lines over lyric lines, slash chords, marks, directive lines and CR LF line ends, as
-// chord files are written; argument 0 is 1 MB of real chord sheets.
+// chord files are written; argument 0 is 1 MB of real chord sheets, argument 2 1 MB of lyrics
+// without chords.
 #include "engine/song_analysis.h"
 #include "engine/transposition.h"
 
@@ -67,6 +68,26 @@ std::string Songbook(std::size_t bytes)
     return text;
 }
 
+// Lyric lines of the generated book's words, leaving out those that begin like a chord (A, As,
+// Bad, Dad): text without chords, the cost of the scan and the transposition on their own.
+std::string Lyrics(std::size_t bytes)
+{
+    Generator random(2027);
+    std::string text;
+    text.reserve(bytes + 256);
+    while (text.size() < bytes) {
+        for (int i = 0, n = 6 + static_cast<int>(random.Below(5)); i < n; ++i) {
+            const std::string_view word = random.Pick(kWords);
+            if (word.front() >= 'A' && word.front() <= 'G')
+                continue;
+            text += word;
+            text += ' ';
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
 // Real chord sheets, one after another, to 1 MB: fewer chords a line than the generated book.
 std::string RealSheets()
 {
@@ -91,6 +112,10 @@ const std::string& Book(std::size_t megabytes)
     if (megabytes == 0) {
         static const std::string real = RealSheets();
         return real;
+    }
+    if (megabytes == 2) {
+        static const std::string lyrics = Lyrics(1 << 20);
+        return lyrics;
     }
     if (megabytes == 1) {
         static const std::string one = Songbook(1 << 20);
@@ -136,7 +161,7 @@ void BM_TransposeText(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ScanSong)->Arg(1)->Arg(10)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RescanSong)->Arg(1)->Arg(10)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TransposeText)->Arg(1)->Arg(10)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanSong)->Arg(1)->Arg(10)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RescanSong)->Arg(1)->Arg(10)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransposeText)->Arg(1)->Arg(10)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -129,7 +129,8 @@ inline SongAnalysis Scan(std::string_view song)
 
         if (const auto cell = CellOf(RootPartOf(word, text[e]), cells)) {
             ChordRecord chord;
-            chord.name = ReplaceMin(word);
+            const std::string name = ReplaceMin(word);
+            chord.name = name;
             chord.start = p;
             chord.end = e;
             chord.root = *cell % 12;
@@ -157,9 +158,9 @@ inline SongAnalysis Scan(std::string_view song)
             ++result.cellCounts[*cell];
             bool listed = false;
             for (const std::string& used : result.chordsUsed)
-                listed = listed || SameNoCase(used, chord.name);
+                listed = listed || SameNoCase(used, name);
             if (!listed)
-                result.chordsUsed.push_back(chord.name);
+                result.chordsUsed.push_back(name);
             result.chords.push_back(chord);
         }
         if (e == last)
