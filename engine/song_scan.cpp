@@ -47,15 +47,17 @@ std::uint64_t ZeroBytes(std::uint64_t x)
     return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
-// True when the first `size` (at most 8) of the eight bytes at w hold "min".
-bool ContainsMin(const unsigned char* w, std::size_t size)
+// True when the first `size` (up to 7) of the eight bytes at w hold "min".
+FW_HOT_INLINE bool ContainsMin(const unsigned char* w, std::size_t size)
 {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     const std::uint64_t x = LoadLittle64(w);
     const std::uint64_t hits = ZeroBytes(x ^ (kOnes * 'm')) & (ZeroBytes(x ^ (kOnes * 'i')) >> 8) &
                                (ZeroBytes(x ^ (kOnes * 'n')) >> 16);
-    // A "min" that begins at k lies within the word when k + 3 <= size.
-    return size >= 3 && (hits & ((std::uint64_t{1} << (8 * (size - 2))) - 1)) != 0;
+    // A "min" that begins at k lies within the word when k + 3 <= size: in the first size - 2
+    // bytes, none when the word is shorter than three.
+    const std::uint64_t word = ~std::uint64_t{0} >> (63 - 8 * std::min<std::size_t>(size, 7)) >> 1;
+    return (hits & word >> 16) != 0;
 }
 
 // The chord's name: the word with every "min" replaced by "m" (words hold no blanks to trim).
@@ -319,7 +321,7 @@ private:
         const std::size_t length = static_cast<std::size_t>(__builtin_ctzll(ends | std::uint64_t{1} << 63));
         std::size_t bass = 0;
         std::size_t run = 0;
-        bool slow = (length > kShort) || ContainsMin(w, length);
+        bool slow = (length > kShort) | ContainsMin(w, length);
         if (w[length] == '/')
             while (kBassCharacters[w[length + 1 + bass]] & !slow)
                 slow = ++bass > kShort;
