@@ -82,7 +82,8 @@ inline constexpr std::array<unsigned char, 256> kAccidentals = MakeAccidentals()
 // True when the root part ends before p[0]: a byte that ends the word, a digit, or a suffix word.
 inline bool EndsRootPart(const unsigned char* p)
 {
-    return kRootPartEnds[p[0]] | IsSuffixWordAt(p);
+    const bool suffix = IsSuffixWordAt(p);
+    return kRootPartEnds[p[0]] | suffix;
 }
 
 struct RootMatch
@@ -105,11 +106,13 @@ FW_HOT_INLINE RootMatch MatchRoot(const unsigned char* w, const LookupTable& tab
     const std::size_t afterRoot = accidental != 0 ? 2 : 1;
     // An m that begins maj or min ends the root part; any other m makes it minor.
     const std::uint32_t three = LoadThree(w + afterRoot);
-    const bool minor = ((three & 0xFF) == 'm') & (three != PackThree("maj")) & (three != PackThree("min"));
+    constexpr std::uint32_t kMaj = PackThree("maj"), kMin = PackThree("min");
+    const bool minor = ((three & 0xFF) == 'm') & (three != kMaj) & (three != kMin);
     const std::size_t length = afterRoot + (minor ? 1 : 0);
     // Only the lower-case table has root letters (a, d) that begin suffix words.
     const bool suffixFirst = table.FirstRootLetter() == 'a' && IsSuffixWordAt(w);
-    if ((letter < 7u) & EndsRootPart(w + length) & !suffixFirst)
+    const bool ends = EndsRootPart(w + length);
+    if ((letter < 7u) & ends & !suffixFirst)
         return {table.CellOfParts(letter, accidental, minor), length};
     return {};
 }

@@ -301,13 +301,15 @@ private:
     // The names are letters, so setting the lower-case bit of every byte folds exactly them.
     FW_HOT_INLINE static bool MayBeDirective(const unsigned char* w)
     {
-        const std::uint64_t folded = (LoadLittle64(w) | 0x20202020) & 0xFFFFFFFF;
         constexpr auto pack = [](const char(&name)[5]) {
             return static_cast<std::uint64_t>(name[0]) | static_cast<std::uint64_t>(name[1]) << 8 |
                    static_cast<std::uint64_t>(name[2]) << 16 | static_cast<std::uint64_t>(name[3]) << 24;
         };
-        return (folded == pack("temp")) | (folded == pack("capo")) | (folded == pack("chor")) |
-               (folded == pack("stru")) | (folded == pack("pick"));
+        constexpr std::uint64_t kTemp = pack("temp"), kCapo = pack("capo"), kChor = pack("chor"),
+                                kStru = pack("stru"), kPick = pack("pick");
+        const std::uint64_t folded = (LoadLittle64(w) | 0x20202020) & 0xFFFFFFFF;
+        return (folded == kTemp) | (folded == kCapo) | (folded == kChor) | (folded == kStru) |
+               (folded == kPick);
     }
 
     // A chord that begins at i, where `ends` holds the word ends from i on: its word, bass note
@@ -321,7 +323,8 @@ private:
         const std::size_t length = static_cast<std::size_t>(__builtin_ctzll(ends | std::uint64_t{1} << 63));
         std::size_t bass = 0;
         std::size_t run = 0;
-        bool slow = (length > kShort) | ContainsMin(w, length);
+        const bool min = ContainsMin(w, length);
+        bool slow = (length > kShort) | min;
         if (w[length] == '/')
             while (kBassCharacters[w[length + 1 + bass]] & !slow)
                 slow = ++bass > kShort;
@@ -332,7 +335,7 @@ private:
                 slow = ++run + mark >= kLimit;
         if (slow || records.next == records.end) {
             KeepRecords(records);
-            const std::size_t after = AddChordSlowly(i, root);
+            const std::size_t after = HandleForcedWords(AddChordSlowly(i, root));
             records = HeldRecords();
             return after;
         }

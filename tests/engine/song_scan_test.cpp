@@ -14,9 +14,9 @@ using ::testing::IsEmpty;
 // A chord as a line of text, so a failing case shows what was found.
 std::string Describe(const ChordRecord& c)
 {
-    return std::string(c.name) + (c.bass.empty() ? "" : "/" + std::string(c.bass)) + " @" + std::to_string(c.start) + "-" +
-           std::to_string(c.end) + " root " + std::to_string(c.root) + (c.minor ? " minor" : "") + " x" +
-           std::to_string(c.duration);
+    return std::string(c.name) + (c.bass.empty() ? "" : "/" + std::string(c.bass)) + " @" +
+           std::to_string(c.start) + "-" + std::to_string(c.end) + " root " + std::to_string(c.root) +
+           (c.minor ? " minor" : "") + " x" + std::to_string(c.duration);
 }
 
 std::vector<std::string> Chords(std::string_view text)
