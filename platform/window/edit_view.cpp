@@ -108,7 +108,11 @@ bool EditView::event(QEvent* e)
 
 EngineText& EditView::Text() const
 {
-    return EngineText::Of(*document());
+    if (document() != m_textDocument || m_text.isNull()) {
+        m_textDocument = document();
+        m_text = &EngineText::Of(*m_textDocument);
+    }
+    return *m_text;
 }
 
 void EditView::SetLines(const DecodedText& decoded)

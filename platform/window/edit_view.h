@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -107,6 +108,9 @@ private:
     FileEncoding m_encoding = FileEncoding::Utf8;
     QFont m_printerFont;
     bool m_settingText = false;
+    // The engine text of the document last asked for, looked up again when the document changes.
+    mutable QTextDocument* m_textDocument = nullptr;
+    mutable QPointer<EngineText> m_text;
 };
 
 } // namespace fw::platform
