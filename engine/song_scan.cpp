@@ -186,9 +186,9 @@ constexpr std::array<int, kCellCount> kCellRoots = MakeCellRoots();
 class SongScanner
 {
 public:
-    SongScanner(std::string_view text, SongAnalysis& result)
+    SongScanner(std::string_view text, SongAnalysis& result, const ChordBatches* batches = nullptr)
         : m_work(text, kScanSentinel), m_blocks(text, kScanSentinel), m_table(LookupTable::Normal()),
-          m_result(result)
+          m_result(result), m_batches(batches)
     {
         ResetAllButChords(m_result);
     }
@@ -199,11 +199,17 @@ public:
             RunBlocks<&detail::ClassifyScanVector>();
         else
             RunBlocks<&detail::ClassifyScanPortable>();
-        m_result.chords.resize(m_chordCount);
+        if (m_batches != nullptr) {
+            HandOverBatch();
+            m_result.chords.clear();
+        } else {
+            m_result.chords.resize(m_chordCount);
+        }
     }
 
 private:
     static constexpr std::size_t kPlainWord = ~std::size_t{0};
+    static constexpr std::size_t kBatchSize = 4096;
     static constexpr std::size_t kBlock = detail::kBlockSize;
 
     // The words worth a look begin with a root letter or a directive's first two letters: the
@@ -373,6 +379,14 @@ private:
     ChordRecord& NextRecord(std::size_t at)
     {
         std::vector<ChordRecord>& chords = m_result.chords;
+        if (m_batches != nullptr) {
+            // The same few thousand records, handed over and written again.
+            if (m_chordCount == kBatchSize)
+                HandOverBatch();
+            if (chords.size() < kBatchSize)
+                chords.resize(kBatchSize);
+            return chords[m_chordCount++];
+        }
         if (m_chordCount == chords.size()) {
             std::size_t want = std::max<std::size_t>(64, chords.size() * 2);
             constexpr std::size_t kEnoughText = 1 << 16;
@@ -455,6 +469,13 @@ private:
         return valueEnd;
     }
 
+    void HandOverBatch()
+    {
+        if (m_chordCount > 0)
+            (*m_batches)(std::span<const ChordRecord>(m_result.chords.data(), m_chordCount));
+        m_chordCount = 0;
+    }
+
     std::size_t AddChordSlowly(std::size_t start, detail::RootMatch root)
     {
         const std::size_t end = m_work.FindWordEnd(start + root.length);
@@ -499,6 +520,7 @@ private:
     detail::BlockText m_blocks;
     const LookupTable& m_table;
     SongAnalysis& m_result;
+    const ChordBatches* m_batches;
     std::size_t m_chordCount = 0;
     ChordNameSet m_names;
 };
@@ -508,6 +530,11 @@ private:
 void ScanSong(std::string_view text, SongAnalysis& analysis)
 {
     SongScanner(text, analysis).Run();
+}
+
+void ScanSong(std::string_view text, SongAnalysis& analysis, const ChordBatches& chords)
+{
+    SongScanner(text, analysis, &chords).Run();
 }
 
 SongAnalysis ScanSong(std::string_view text)
