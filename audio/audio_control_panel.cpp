@@ -2,6 +2,8 @@
 
 #include "audio/midi_out_device.h"
 #include "audio/rhythm_player.h"
+#include "engine/directives.h"
+#include "engine/text_format.h"
 #include "platform/window/app_services.h"
 #include "platform/window/message_box.h"
 #include "platform/window/standard_ids.h"
@@ -19,7 +21,6 @@
 #include <QThread>
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <tuple>
 #include <type_traits>
 
@@ -34,25 +35,6 @@ constexpr std::array<const char*, 6> kDefinedPickRows{
     "X       X       ", "    X      X    ", "   X X X  X    X",
     "  X   X  X    X ", " X      X    X  ", "X           X   ",
 };
-
-std::string Format(const char* format, const std::string& a, const std::string& b = {})
-{
-    std::string text = format;
-    for (const std::string* value : {&a, &b}) {
-        const auto at = text.find("%s");
-        if (at == std::string::npos)
-            break;
-        text.replace(at, 2, *value);
-    }
-    return text;
-}
-
-std::string Format(const char* format, int value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 // Puts `widget` in the place of the template's control `id` (a label marking the place), with
 // the control's name and text, so that tests and the window see it as that control.
@@ -124,7 +106,7 @@ bool CAudioControlPanel::OnInitDialog()
     // The instruments; SetPatternMaps below fills the pattern combos from the presets.
     auto* instruments = ItemAs<QComboBox>(IDC_INSTRUMENT);
     for (int i = 0; i < kInstruments; ++i)
-        instruments->addItem(QString::fromStdString(Format(kInstrumentItem, i)));
+        instruments->addItem(QString::fromStdString(FormatText(kInstrumentItem, {i})));
     instruments->setCurrentIndex(kDefaultInstrument);
     m_player.SetInstrument(kDefaultInstrument);
     // The fields, and the tick reaches this panel from now on.
@@ -357,7 +339,7 @@ void CAudioControlPanel::Insert(const std::string& text)
 void CAudioControlPanel::OnDefineTempo()
 {
     UpdateData(true);
-    const std::string line = Format(kTempoLine, m_player.Tempo());
+    const std::string line = TempoLine(m_player.Tempo());
     m_player.Reset(true);
     Insert(line);
 }
@@ -365,7 +347,7 @@ void CAudioControlPanel::OnDefineTempo()
 void CAudioControlPanel::OnDefineBarLength()
 {
     UpdateData(true);
-    const std::string line = Format(kChordLengthLine, m_player.BarLength());
+    const std::string line = ChordLengthLine(m_player.BarLength());
     m_player.Reset(true);
     Insert(line);
 }
@@ -377,7 +359,7 @@ void CAudioControlPanel::OnDefineStrum()
     for (int step = 1; step <= 16; ++step)
         pattern += StepBox(step)->isChecked() ? 'X' : '/';
     const QString name = StrumCombo()->currentText();
-    const std::string line = Format(kStrumLine, name.toStdString(), pattern);
+    const std::string line = StrumLine(name.toStdString(), pattern);
     StrumCombo()->addItem(name);
     m_player.Reset(true);
     Insert(line);
@@ -386,7 +368,7 @@ void CAudioControlPanel::OnDefineStrum()
 void CAudioControlPanel::OnAddStrum()
 {
     UpdateData(true);
-    Insert(Format(kStrumUseLine, StrumCombo()->currentText().toStdString()));
+    Insert(StrumUseLine(StrumCombo()->currentText().toStdString()));
 }
 
 void CAudioControlPanel::OnDefinePick()
@@ -397,22 +379,16 @@ void CAudioControlPanel::OnDefinePick()
     m_player.Reset(true);
     // One insertion, so the six lines stay in their order.
     std::string lines;
-    for (int row = 1; row <= 6; ++row) {
-        char number[4];
-        std::snprintf(number, sizeof number, "%d", row);
-        std::string line = kPickLine;
-        line.replace(line.find("%s"), 2, name);
-        line.replace(line.find("%d"), 2, number);
-        line.replace(line.find("%s"), 2, kDefinedPickRows[static_cast<std::size_t>(row - 1)]);
-        lines += (row > 1 ? "\r\n" : "") + line;
-    }
+    for (int row = 1; row <= 6; ++row)
+        lines += (row > 1 ? "\r\n" : "") +
+                 PickLine(name, row, kDefinedPickRows[static_cast<std::size_t>(row - 1)]);
     Insert(lines);
 }
 
 void CAudioControlPanel::OnAddPick()
 {
     UpdateData(true);
-    Insert(Format(kPickUseLine, PickCombo()->currentText().toStdString()));
+    Insert(PickUseLine(PickCombo()->currentText().toStdString()));
 }
 
 void CAudioControlPanel::OnOK()

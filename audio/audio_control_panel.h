@@ -50,12 +50,6 @@ public:
     QAbstractButton* StrummingRadio() const { return m_strumming; }
     QAbstractButton* PickingRadio() const { return m_picking; }
 
-    static constexpr const char* kTempoLine = "Tempo : %d bpm";
-    static constexpr const char* kChordLengthLine = "ChordLength : %d";
-    static constexpr const char* kStrumLine = "Strum%s : %s";
-    static constexpr const char* kStrumUseLine = "[Strum%s]";
-    static constexpr const char* kPickLine = "Pick%s.%d : %s";
-    static constexpr const char* kPickUseLine = "[Pick%s]";
     static constexpr const char* kInstrumentItem = "Instrument %d";
 
 protected:

@@ -5,6 +5,8 @@
 #include "audio/midi_out_device.h"
 #include "audio/rhythm_player.h"
 #include "diagram/chord_shape.h"
+#include "engine/directives.h"
+#include "engine/song_analysis.h"
 #include "platform/midi_ports.h"
 #include "platform/qt_application.h"
 #include "platform/test_environment.h"
@@ -153,9 +155,30 @@ TEST_F(AudioWindowsTest, DefineAndAddWriteTheirLinesIntoTheSong)
     Click(IDC_DEFINE_STRUM);
     Control<QComboBox>(IDC_STRUM_PATTERN)->setEditText("Rock");
     Click(IDC_ADD_STRUM);
-    EXPECT_EQ(song.inserted, (std::vector<std::string>{"Tempo : 140 bpm", "ChordLength : 8",
-                                                       "StrumRock : X///X///X///X///", "[StrumRock]"}));
+    Control<QComboBox>(IDC_PICK_PATTERN)->setEditText("Arp");
+    panel.OnDefinePick();
+    Control<QComboBox>(IDC_PICK_PATTERN)->setEditText("Arp");
+    panel.OnAddPick();
+    EXPECT_EQ(song.inserted, (std::vector<std::string>{
+                                 TempoLine(140), ChordLengthLine(8), StrumLine("Rock", "X///X///X///X///"),
+                                 StrumUseLine("Rock"), song.inserted.at(4), PickUseLine("Arp")}));
     EXPECT_EQ(player.BarLength(), 8);
+
+    // The song reads back what the panel wrote.
+    std::string text;
+    for (const std::string& line : song.inserted)
+        text += line + "\r\n";
+    const SongAnalysis written = ScanSong(text);
+    EXPECT_EQ(written.tempo, 140);
+    EXPECT_EQ(written.chordLength, 8);
+    EXPECT_EQ(written.strumPatterns, (PatternTable{{"Rock", "X///X///X///X///"}}));
+    EXPECT_EQ(written.strumUses, (std::vector<PatternUse>{{"Rock", text.find("StrumRock]")}}));
+    // Six pick rows, one insertion, each row line a use of the pattern by its name.
+    EXPECT_EQ(song.inserted.at(4).substr(0, song.inserted.at(4).find("\r\n")),
+              PickLine("Arp", 1, "X       X       "));
+    ASSERT_EQ(written.pickUses.size(), 7u);
+    for (const PatternUse& use : written.pickUses)
+        EXPECT_EQ(use.name, "Arp");
 }
 
 TEST_F(AudioWindowsTest, AnInstrumentChosenWhileIdleIsPreviewedWhilePlayingOnlyChosen)
