@@ -2,6 +2,8 @@
 
 #include "diagram/chord_selection.h"
 #include "engine/key.h"
+#include "engine/lone_a.h"
+#include "engine/text_format.h"
 #include "engine/transposition.h"
 #include "platform/window/message_box.h"
 #include "platform/window/shell_open.h"
@@ -14,15 +16,6 @@
 
 namespace fw {
 namespace {
-
-constexpr std::string_view kSentinel = "  PADDING  ";
-
-// A byte that may stand next to a lone A: a separator, a byte of 0x20 or below, or of 0x80 or
-// above (the word ends of the vocabulary).
-bool IsLoneNeighbour(char c)
-{
-    return IsWordEnd(static_cast<unsigned char>(c));
-}
 
 CVorlanApp& App()
 {
@@ -302,20 +295,8 @@ void CVorlanView::OnReplaceLowerCaseChords()
 
 void CVorlanView::OnMaskLoneAs()
 {
-    std::string text = GetWindowText();
-    text += kSentinel;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t a = text.find('A', from);
-        if (a == std::string::npos)
-            break;
-        // The first character of the searched range is never asked about.
-        const bool first = a == from;
-        from = a + 1;
-        if (first || a + 1 >= text.size())
-            continue;
-        if (!IsLoneNeighbour(text[a - 1]) || !IsLoneNeighbour(text[a + 1]))
-            continue;
+    // "@" takes the place of an A byte for byte, so the offsets found first stay right.
+    for (const std::size_t a : LoneAOffsets(GetWindowText())) {
         SetSel(a, a + 1);
         ScrollCaret();
         if (platform::MessageBox(kInterpretAsChord, platform::MB_YESNO | platform::MB_ICONQUESTION) ==
@@ -335,9 +316,7 @@ void CVorlanView::OnFilePrint(bool direct)
     if (!platform::EditView::OnFilePrint(direct))
         return;
     const QString path = GetDocument() != nullptr ? GetDocument()->PathName() : QString();
-    std::string message = kPrintedFormat;
-    message.replace(message.find("%s"), 2, path.toStdString());
-    platform::MessageBox(message);
+    platform::MessageBox(FormatText(kPrintedFormat, {path.toStdString()}));
 }
 
 void CVorlanView::UpdateReadOnly()
