@@ -1,5 +1,6 @@
 #include "rhythm_player.h"
 
+#include "diagram/chord_playback.h"
 #include "diagram/chord_shape.h"
 
 namespace fw {
@@ -23,8 +24,9 @@ int StepVelocity(char patternCharacter)
     return 127;
 }
 
-CRhythmPlayer::CRhythmPlayer(CChordShape& currentChord, IPlayerTimer& timer, IMidiOut& midi, PlayerView view)
-    : m_chord(currentChord), m_timer(timer), m_midi(midi), m_view(std::move(view))
+CRhythmPlayer::CRhythmPlayer(const CChordShape& currentChord, const ChordPlayback& playback,
+                             IPlayerTimer& timer, IMidiOut& midi, PlayerView view)
+    : m_chord(currentChord), m_playback(playback), m_timer(timer), m_midi(midi), m_view(std::move(view))
 {}
 
 CRhythmPlayer::~CRhythmPlayer()
@@ -99,7 +101,7 @@ void CRhythmPlayer::Reset(bool select)
     {
         std::lock_guard lock(m_lock);
         m_step = 1;
-        m_stepCounter = m_barLength * m_chord.Duration();
+        m_stepCounter = m_barLength * m_playback.duration;
     }
     if (m_view.showFields)
         m_view.showFields();
@@ -110,7 +112,7 @@ void CRhythmPlayer::Rewind(bool select)
     std::lock_guard lock(m_lock);
     if (m_song != nullptr)
         m_song->SelectFirstChord(select);
-    m_stepCounter = m_barLength * m_chord.Duration();
+    m_stepCounter = m_barLength * m_playback.duration;
     ApplyChordPatterns();
 }
 
@@ -133,8 +135,8 @@ void CRhythmPlayer::PrevChord()
 void CRhythmPlayer::ApplyChordPatterns()
 {
     std::lock_guard lock(m_lock);
-    m_patterns.ApplyStrumPattern(m_chord.StrumPatternName());
-    m_patterns.ApplyPickPattern(m_chord.PickPatternName());
+    m_patterns.ApplyStrumPattern(m_playback.strumPatternName);
+    m_patterns.ApplyPickPattern(m_playback.pickPatternName);
     if (m_view.patternsApplied)
         m_view.patternsApplied(m_patterns.StrumCombo().selection, m_patterns.PickCombo().selection,
                                m_patterns.Steps());
@@ -201,7 +203,7 @@ void CRhythmPlayer::Tick()
     if (--m_stepCounter <= 0) {
         if (m_everyBar)
             NextChord();
-        m_stepCounter = m_barLength * m_chord.Duration();
+        m_stepCounter = m_barLength * m_playback.duration;
     }
 }
 

@@ -10,6 +10,7 @@
 namespace fw {
 
 class CChordShape;
+struct ChordPlayback;
 
 inline constexpr int kMinTempo = 25;
 inline constexpr int kMaxTempo = 250;
@@ -52,7 +53,9 @@ struct PlayerView
 class CRhythmPlayer
 {
 public:
-    CRhythmPlayer(CChordShape& currentChord, IPlayerTimer& timer, IMidiOut& midi, PlayerView view = {});
+    // Plays the current chord's shape with its playback context (duration and pattern names).
+    CRhythmPlayer(const CChordShape& currentChord, const ChordPlayback& playback, IPlayerTimer& timer,
+                  IMidiOut& midi, PlayerView view = {});
     ~CRhythmPlayer();
     CRhythmPlayer(const CRhythmPlayer&) = delete;
     CRhythmPlayer& operator=(const CRhythmPlayer&) = delete;
@@ -118,7 +121,8 @@ private:
     void Notify(const std::function<void(int, bool)>& f, int step, bool enabled) const;
 
     mutable std::recursive_mutex m_lock;
-    CChordShape& m_chord;
+    const CChordShape& m_chord;
+    const ChordPlayback& m_playback;
     IPlayerTimer& m_timer;
     IMidiOut& m_midi;
     PlayerView m_view;

@@ -4,15 +4,16 @@
 
 namespace fw {
 
-CSongChords::CSongChords(SongAnalysis& song, CChordShape& currentChord, std::recursive_mutex& playerLock,
-                         SelectedCallback onSelected)
-    : m_song(song), m_chord(currentChord), m_lock(playerLock), m_onSelected(std::move(onSelected))
+CSongChords::CSongChords(SongAnalysis& song, CChordShape& currentChord, ChordPlayback& playback,
+                         std::recursive_mutex& playerLock, SelectedCallback onSelected)
+    : m_song(song), m_chord(currentChord), m_playback(playback), m_lock(playerLock),
+      m_onSelected(std::move(onSelected))
 {}
 
 template <typename Move> void CSongChords::Select(Move move, bool select)
 {
     std::lock_guard lock(m_lock);
-    if (move(m_song, m_chord) && m_onSelected)
+    if (move(m_song, m_chord, m_playback) && m_onSelected)
         m_onSelected(m_song.chordCursor, select);
 }
 

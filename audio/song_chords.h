@@ -8,6 +8,7 @@
 namespace fw {
 
 class CChordShape;
+struct ChordPlayback;
 struct SongAnalysis;
 
 // A song's analysis as the player's song: each selection moves the chord cursor and makes the
@@ -18,8 +19,8 @@ class CSongChords : public IPlayerSong
 public:
     using SelectedCallback = std::function<void(int chordIndex, bool select)>;
 
-    CSongChords(SongAnalysis& song, CChordShape& currentChord, std::recursive_mutex& playerLock,
-                SelectedCallback onSelected = {});
+    CSongChords(SongAnalysis& song, CChordShape& currentChord, ChordPlayback& playback,
+                std::recursive_mutex& playerLock, SelectedCallback onSelected = {});
 
     void SelectFirstChord(bool select) override;
     void SelectNextChord(bool select) override;
@@ -30,6 +31,7 @@ private:
 
     SongAnalysis& m_song;
     CChordShape& m_chord;
+    ChordPlayback& m_playback;
     std::recursive_mutex& m_lock;
     SelectedCallback m_onSelected;
 };

@@ -2,6 +2,7 @@
 
 #include "audio/rhythm_player.h"
 #include "audio/song_chords.h"
+#include "diagram/chord_playback.h"
 #include "diagram/chord_shape.h"
 #include "engine/song_analysis.h"
 
@@ -64,10 +65,11 @@ RenderedSong RenderSong(std::string_view songText, const RenderSettings& setting
     shape.SetStretchIndex(kDiagramStartStretch);
     VirtualTimer timer;
     RecordingOut out(timer, rendered.noteOns);
-    CRhythmPlayer player(shape, timer, out);
+    ChordPlayback playback;
+    CRhythmPlayer player(shape, playback, timer, out);
     int changes = 0;
     bool playing = false;
-    CSongChords chords(song, shape, player.Lock(), [&](int, bool) {
+    CSongChords chords(song, shape, playback, player.Lock(), [&](int, bool) {
         if (playing)
             ++changes;
     });

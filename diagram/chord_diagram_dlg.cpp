@@ -1,5 +1,6 @@
 #include "chord_diagram_dlg.h"
 
+#include "chord_diagram_drawing.h"
 #include "chord_diagram_picture.h"
 #include "chord_shape.h"
 #include "resources/program_resources.h"
@@ -114,7 +115,7 @@ void CChordDiagramDlg::paintEvent(QPaintEvent* event)
     }
     {
         QPainter painter(this);
-        shape.Draw(painter, kDiagramTop, m_topIcon, m_frettedIcon);
+        DrawChordDiagram(painter, shape, kDiagramTop, m_topIcon, m_frettedIcon);
     }
     if (auto* title = ItemAs<QLabel>(res::IDC_CHORD_TITLE))
         title->setText(QString::fromStdString(shape.Title()));

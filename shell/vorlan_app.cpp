@@ -46,7 +46,7 @@ void CopyOver(const std::filesystem::path& source, const std::filesystem::path& 
 
 } // namespace
 
-CVorlanApp::CVorlanApp() : m_player(m_currentChord, m_timer, m_midi)
+CVorlanApp::CVorlanApp() : m_player(m_currentChord, m_currentPlayback, m_timer, m_midi)
 {
     m_midi.SetPlayer(&m_player);
     TheApp() = this;

@@ -7,6 +7,7 @@
 #include "audio/rhythm_player.h"
 #include "chords_used_dlg.h"
 #include "diagram/chord_diagram_dlg.h"
+#include "diagram/chord_playback.h"
 #include "diagram/chord_shape.h"
 #include "platform/window/app_services.h"
 #include "platform/window/win_app.h"
@@ -52,6 +53,7 @@ public:
     CTransposeKeyDlg& KeyDlg() { return m_keyDlg; }
     CChordDiagramDlg& ChordDiagramDlg() { return m_chordDiagramDlg; }
     CChordShape& CurrentChord() { return m_currentChord; }
+    ChordPlayback& CurrentPlayback() { return m_currentPlayback; }
     CRhythmPlayer& Player() { return m_player; }
     CMidiOutDevice& MidiDevice() { return m_midi; }
     CAudioControlPanel& AudioPanel() { return m_audioPanel; }
@@ -84,6 +86,7 @@ private:
     CChordsUsedDlg m_chordsUsedDlg;
     CTransposeKeyDlg m_keyDlg;
     CChordShape m_currentChord;
+    ChordPlayback m_currentPlayback;
     QPixmap m_topIcon;
     QPixmap m_frettedIcon;
     QPointer<CVorlanView> m_activeView;

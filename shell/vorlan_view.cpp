@@ -25,7 +25,7 @@ CVorlanApp& App()
 } // namespace
 
 CVorlanView::CVorlanView()
-    : m_playerSong(m_analysis, App().CurrentChord(), App().Player().Lock(),
+    : m_playerSong(m_analysis, App().CurrentChord(), App().CurrentPlayback(), App().Player().Lock(),
                    [this](int index, bool select) { OnChordSelected(index, select); })
 {
     using namespace res;
@@ -187,7 +187,7 @@ void CVorlanView::SelectCurrentChord(bool select)
 {
     CRhythmPlayer& player = App().Player();
     std::lock_guard lock(player.Lock());
-    if (fw::SelectCurrentChord(m_analysis, App().CurrentChord()))
+    if (fw::SelectCurrentChord(m_analysis, App().CurrentChord(), App().CurrentPlayback()))
         OnChordSelected(m_analysis.chordCursor, select);
 }
 

@@ -4,6 +4,7 @@
 #include "audio/midi_device_dlg.h"
 #include "audio/midi_out_device.h"
 #include "audio/rhythm_player.h"
+#include "diagram/chord_playback.h"
 #include "diagram/chord_shape.h"
 #include "engine/directives.h"
 #include "engine/song_analysis.h"
@@ -91,10 +92,11 @@ protected:
     Song song;
     std::vector<std::string> asked;
     CChordShape chord;
+    ChordPlayback playback;
     test::ManualTimer timer;
     test::RecordingMidiOut midi;
     CMidiOutDevice device;
-    CRhythmPlayer player{chord, timer, midi};
+    CRhythmPlayer player{chord, playback, timer, midi};
     CAudioControlPanel panel{player, device};
     CMidiDeviceDlg devices{device, player};
 };

@@ -1,4 +1,5 @@
 #include "audio/rhythm_player.h"
+#include "diagram/chord_playback.h"
 #include "diagram/chord_shape.h"
 #include "player_doubles.h"
 
@@ -29,7 +30,9 @@ struct FakeChord
 class FakeSong : public IPlayerSong
 {
 public:
-    FakeSong(CChordShape& shape, std::vector<FakeChord> chords) : m_shape(shape), chords(std::move(chords)) {}
+    FakeSong(CChordShape& shape, ChordPlayback& playback, std::vector<FakeChord> chords)
+        : m_shape(shape), m_playback(playback), chords(std::move(chords))
+    {}
     void SelectFirstChord(bool select) override { Select(0, select); }
     void SelectNextChord(bool select) override
     {
@@ -46,15 +49,16 @@ public:
         cursor = index;
         const FakeChord& c = chords[index];
         m_shape.Compute(c.root, "", c.type, c.rootPitchClass);
-        m_shape.SetDuration(c.duration);
+        m_playback.duration = c.duration;
         if (*c.strum)
-            m_shape.SetStrumPatternName(c.strum);
+            m_playback.strumPatternName = c.strum;
         if (*c.pick)
-            m_shape.SetPickPatternName(c.pick);
+            m_playback.pickPatternName = c.pick;
         selections.push_back({index, select});
     }
 
     CChordShape& m_shape;
+    ChordPlayback& m_playback;
     std::vector<FakeChord> chords;
     int cursor = -1;
     std::vector<std::pair<int, bool>> selections;
@@ -75,7 +79,7 @@ protected:
 
     CRhythmPlayer& MakePlayer(FakeSong* song, PatternTable* strum = nullptr, PatternTable* pick = nullptr)
     {
-        player.emplace(shape, timer, midi, view);
+        player.emplace(shape, playback, timer, midi, view);
         player->SetView(song, true);
         player->SetPatternMaps(strum, pick);
         player->Rewind(true);
@@ -113,6 +117,7 @@ protected:
     }
 
     CChordShape shape;
+    ChordPlayback playback;
     ManualTimer timer;
     RecordingMidiOut midi{&timer};
     PlayerView view;
@@ -140,7 +145,7 @@ TEST(StepVelocity, DigitsSoftenTheStrike)
 
 TEST_F(PlayerTest, PlayStartsTheTimerAtTheTempoInterval)
 {
-    FakeSong song(shape, {{"C", "maj", 0}});
+    FakeSong song(shape, playback, {{"C", "maj", 0}});
     auto& p = MakePlayer(&song);
     for (auto [tempo, interval] : {std::pair{126, 119}, {25, 600}, {250, 60}}) {
         ASSERT_TRUE(p.SetTempo(tempo));
@@ -159,7 +164,7 @@ TEST_F(PlayerTest, PlayStartsTheTimerAtTheTempoInterval)
 
 TEST_F(PlayerTest, ChordChangesOnTheStepAfterStep16)
 {
-    FakeSong song(shape, {{"C", "maj", 0}, {"G", "7", 7}});
+    FakeSong song(shape, playback, {{"C", "maj", 0}, {"G", "7", 7}});
     MakePlayer(&song).Play();
     timer.Fire(17);
     const std::set<int> c = StringNotesOf("C", "maj", 0), g7 = StringNotesOf("G", "7", 7);
@@ -173,7 +178,7 @@ TEST_F(PlayerTest, ChordChangesOnTheStepAfterStep16)
 
 TEST_F(PlayerTest, DurationThreeLasts48Steps)
 {
-    FakeSong song(shape, {{"C", "maj", 0, 3}, {"A", "m", 9}});
+    FakeSong song(shape, playback, {{"C", "maj", 0, 3}, {"A", "m", 9}});
     MakePlayer(&song).Play();
     EXPECT_EQ(player->StepCounter(), 48);
     timer.Fire(47);
@@ -195,7 +200,7 @@ TEST_F(PlayerTest, DigitsInTheStrumPatternSetVelocities)
 {
     PatternTable strum{{"Rock", "X/3/"}};
     PatternTable pick;
-    FakeSong song(shape, {{"C", "maj", 0, 1, "Rock"}});
+    FakeSong song(shape, playback, {{"C", "maj", 0, 1, "Rock"}});
     MakePlayer(&song, &strum, &pick).Play();
     timer.Fire(16);
     const int bass = 36 + 0;
@@ -216,7 +221,7 @@ TEST_F(PlayerTest, DigitsInTheStrumPatternSetVelocities)
 
 TEST_F(PlayerTest, PickingPreset1)
 {
-    FakeSong song(shape, {{"C", "maj", 0, 1, "", "Preset1"}});
+    FakeSong song(shape, playback, {{"C", "maj", 0, 1, "", "Preset1"}});
     auto& p = MakePlayer(&song);
     p.SetPicking(true);
     p.Play();
@@ -237,7 +242,7 @@ TEST_F(PlayerTest, PickingPreset1)
 TEST_F(PlayerTest, MutedStringsNeverSound)
 {
     // D7#9 at the diagram's defaults leaves the G string unplayed.
-    FakeSong song(shape, {{"D", "7#9", 2}});
+    FakeSong song(shape, playback, {{"D", "7#9", 2}});
     auto& p = MakePlayer(&song);
     ASSERT_EQ(shape.StringNotes()[3], -1);
     const std::set<int> played{5 + 48, 12 + 48, 18 + 48, 24 + 48, 29 + 48};
@@ -256,7 +261,7 @@ TEST_F(PlayerTest, MutedStringsNeverSound)
 
 TEST_F(PlayerTest, BassOffAndStepBoxes)
 {
-    FakeSong song(shape, {{"C", "maj", 0}});
+    FakeSong song(shape, playback, {{"C", "maj", 0}});
     auto& p = MakePlayer(&song);
     p.SetPlayBass(false);
     p.SetStep(2, true);
@@ -270,7 +275,7 @@ TEST_F(PlayerTest, BassOffAndStepBoxes)
 
 TEST_F(PlayerTest, EveryBarOffKeepsTheChord)
 {
-    FakeSong song(shape, {{"C", "maj", 0}, {"G", "7", 7}});
+    FakeSong song(shape, playback, {{"C", "maj", 0}, {"G", "7", 7}});
     auto& p = MakePlayer(&song);
     p.SetEveryBar(false);
     p.Play();
@@ -287,7 +292,7 @@ TEST_F(PlayerTest, EveryBarOffKeepsTheChord)
 
 TEST_F(PlayerTest, StopThenPlayGoesOnWhereItWas)
 {
-    FakeSong song(shape, {{"C", "maj", 0}, {"G", "7", 7}, {"A", "m", 9}});
+    FakeSong song(shape, playback, {{"C", "maj", 0}, {"G", "7", 7}, {"A", "m", 9}});
     auto& p = MakePlayer(&song);
     p.Play();
     timer.Fire(21);
@@ -314,7 +319,7 @@ TEST_F(PlayerTest, StopThenPlayGoesOnWhereItWas)
 
 TEST_F(PlayerTest, ResetThenPlayStartsOver)
 {
-    FakeSong song(shape, {{"C", "maj", 0}, {"G", "7", 7}});
+    FakeSong song(shape, playback, {{"C", "maj", 0}, {"G", "7", 7}});
     auto& p = MakePlayer(&song);
     p.Play();
     timer.Fire(21);
@@ -341,7 +346,7 @@ TEST_F(PlayerTest, ResetThenPlayStartsOver)
 
 TEST_F(PlayerTest, StepMarksMoveWithEachTick)
 {
-    FakeSong song(shape, {{"C", "maj", 0}});
+    FakeSong song(shape, playback, {{"C", "maj", 0}});
     MakePlayer(&song).Play();
     boxes.clear();
     timer.Fire(17);
@@ -355,7 +360,7 @@ TEST_F(PlayerTest, StepMarksMoveWithEachTick)
 
 TEST_F(PlayerTest, TimerFailures)
 {
-    FakeSong song(shape, {{"C", "maj", 0}});
+    FakeSong song(shape, playback, {{"C", "maj", 0}});
     auto& p = MakePlayer(&song);
     timer.result = IPlayerTimer::StartResult::NoResolution;
     p.Play();
@@ -385,7 +390,8 @@ TEST_F(PlayerTest, ChordPatternsApplyOnEveryChange)
 {
     PatternTable strum{{"Verse", "XXXXXXXXXXXXXXXX"}, {"Chorus", "X///X///X///X///"}};
     PatternTable pick;
-    FakeSong song(shape, {{"C", "maj", 0, 1, "Verse", "Preset2"}, {"G", "7", 7, 1, "Chorus", "Rock"}});
+    FakeSong song(shape, playback,
+                  {{"C", "maj", 0, 1, "Verse", "Preset2"}, {"G", "7", 7, 1, "Chorus", "Rock"}});
     std::vector<int> strumSelections;
     view.patternsApplied = [&](int strumSel, int, const StepGrid&) { strumSelections.push_back(strumSel); };
     auto& p = MakePlayer(&song, &strum, &pick);
@@ -401,7 +407,7 @@ TEST_F(PlayerTest, ChordPatternsApplyOnEveryChange)
 
 TEST_F(PlayerTest, ClosedPlayerTicksNothing)
 {
-    FakeSong song(shape, {{"C", "maj", 0}});
+    FakeSong song(shape, playback, {{"C", "maj", 0}});
     auto& p = MakePlayer(&song);
     p.Play();
     auto onTick = [&] { p.Tick(); };
