@@ -151,9 +151,7 @@ bool CAudioControlPanel::OnInitDialog()
 void CAudioControlPanel::ConnectPlayer()
 {
     PlayerView view;
-    view.stepBoxEnabled = [this](int step, bool enabled) {
-        OnGuiThread([this, step, enabled] { StepBox(step)->setEnabled(enabled); });
-    };
+    view.stepPlayed = [this](int step) { OnGuiThread([this, step] { ShowPlayedStep(step); }); };
     view.buttons = [this](bool playEnabled, bool stopEnabled) {
         OnGuiThread([this, playEnabled, stopEnabled] {
             Item(res::IDC_PLAY)->setEnabled(playEnabled);
@@ -175,10 +173,25 @@ void CAudioControlPanel::ConnectPlayer()
 
 void CAudioControlPanel::OnGuiThread(std::function<void()> work)
 {
-    if (QThread::currentThread() == thread())
+    if (QThread::currentThread() == thread()) {
         work();
-    else
-        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+        return;
+    }
+    // The player has shown its state itself since, when its generation moved on.
+    const std::uint64_t generation = m_player.Generation();
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, work = std::move(work)] {
+            if (generation == m_player.Generation())
+                work();
+        },
+        Qt::QueuedConnection);
+}
+
+void CAudioControlPanel::ShowPlayedStep(int step)
+{
+    for (int k = 1; k <= 16; ++k)
+        StepBox(k)->setEnabled(k != step);
 }
 
 void CAudioControlPanel::DoDataExchange(platform::DataExchange& dx)

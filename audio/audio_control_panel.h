@@ -63,6 +63,7 @@ private:
     // Runs `work` on the GUI thread: at once there, queued from any other thread, never waited for.
     void OnGuiThread(std::function<void()> work);
     void ShowPatterns(int strumSelection, int pickSelection);
+    void ShowPlayedStep(int step);
     void ShowSteps();
     void SetStrumming(bool strumming);
     void RestartIfStarted();

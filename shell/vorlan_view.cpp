@@ -25,8 +25,10 @@ CVorlanApp& App()
 } // namespace
 
 CVorlanView::CVorlanView()
-    : m_playerSong(m_analysis, App().CurrentChord(), App().CurrentPlayback(), App().Player().Lock(),
-                   [this](int index, bool select) { OnChordSelected(index, select); })
+    : m_playerSong(
+          m_analysis, App().CurrentChord(), App().CurrentPlayback(), App().Player().Lock(),
+          [this](int index, bool select) { OnChordSelected(index, select); },
+          [this](int index) { OnChordShownAgain(index); })
 {
     using namespace res;
     OnCommand(ID_TRANSPOSE_SONG, [this] { OnTransposeSong(); });
@@ -198,8 +200,39 @@ void CVorlanView::OnChordSelected(int index, bool select)
         ShowChord(index, select);
         return;
     }
+    // A chord the player selected before it was reset, paused or given another song is not the
+    // one it plays now: that hand-over is dropped, and the player shows its chord itself.
+    const std::uint64_t generation = App().Player().Generation();
     QMetaObject::invokeMethod(
-        this, [this, index, select] { ShowChord(index, select); }, Qt::QueuedConnection);
+        this,
+        [this, index, select, generation] {
+            if (generation == App().Player().Generation())
+                ShowChord(index, select);
+        },
+        Qt::QueuedConnection);
+}
+
+void CVorlanView::OnChordShownAgain(int index)
+{
+    if (QThread::currentThread() != thread() || m_destroyed)
+        return;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    {
+        std::lock_guard lock(App().Player().Lock());
+        if (index < 0 || index >= static_cast<int>(m_analysis.chords.size()))
+            return;
+        start = m_analysis.chords[static_cast<std::size_t>(index)].start;
+        end = m_analysis.chords[static_cast<std::size_t>(index)].end;
+    }
+    std::size_t selectedStart = 0;
+    std::size_t selectedEnd = 0;
+    GetSel(selectedStart, selectedEnd);
+    if (selectedStart != start || selectedEnd != end) {
+        SetSel(start, end, true);
+        ScrollCaret();
+    }
+    App().ChordDiagramDlg().Repaint();
 }
 
 void CVorlanView::ShowChord(int index, bool select)

@@ -4,6 +4,7 @@
 #include "audio/midi_device_dlg.h"
 #include "audio/midi_out_device.h"
 #include "audio/rhythm_player.h"
+#include "audio/song_chords.h"
 #include "diagram/chord_playback.h"
 #include "diagram/chord_shape.h"
 #include "engine/directives.h"
@@ -26,6 +27,7 @@
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace fw {
 namespace {
@@ -181,6 +183,42 @@ TEST_F(AudioWindowsTest, DefineAndAddWriteTheirLinesIntoTheSong)
     ASSERT_EQ(written.pickUses.size(), 7u);
     for (const PatternUse& use : written.pickUses)
         EXPECT_EQ(use.name, "Arp");
+}
+
+// Ticks on the timer's thread hand their step marks and patterns to the panel through the event
+// queue. Those still queued when the player is reset are stale and must not show.
+TEST_F(AudioWindowsTest, MarksAndPatternsOfTicksBeforeAResetDoNotShowAfterIt)
+{
+    SongAnalysis analysis =
+        ScanSong("StrumA : X///X///X///X///\r\nStrumB : XXXXXXXXXXXXXXXX\r\n[StrumA] C\r\n[StrumB] G\r\n");
+    CSongChords chords(analysis, chord, playback, player.Lock());
+    player.SetPatternMaps(&analysis.strumPatterns, &analysis.pickPatterns);
+    player.SetView(&chords, false);
+    Control<QLineEdit>(IDC_BAR_LENGTH)->setText("1"); // every tick moves on to the next chord
+    Click(IDC_PLAY);
+    // Three ticks on another thread: C, G, C played; the last one made G current with pattern B.
+    std::thread([this] { timer.Fire(3); }).join();
+    Click(IDC_RESET);
+    QCoreApplication::processEvents();
+    for (int step = 1; step <= 16; ++step) {
+        auto* box = Control<QAbstractButton>(IDC_STEP_FIRST + step - 1);
+        EXPECT_TRUE(box->isEnabled()) << step;
+        EXPECT_EQ(box->isChecked(), step % 4 == 1) << step; // pattern A of the first chord
+    }
+    EXPECT_EQ(Control<QComboBox>(IDC_STRUM_PATTERN)->currentText(), "A");
+
+    // Paused after ticks on another thread: the panel shows the step and pattern last played.
+    Click(IDC_PLAY);
+    std::thread([this] { timer.Fire(2); }).join();
+    Click(IDC_STOP);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(player.Paused());
+    for (int step = 1; step <= 16; ++step) {
+        auto* box = Control<QAbstractButton>(IDC_STEP_FIRST + step - 1);
+        EXPECT_EQ(box->isEnabled(), step != 2) << step;
+        EXPECT_EQ(box->isChecked(), step % 4 == 1) << step;
+    }
+    player.SetView(nullptr, false);
 }
 
 TEST_F(AudioWindowsTest, AnInstrumentChosenWhileIdleIsPreviewedWhilePlayingOnlyChosen)

@@ -106,8 +106,9 @@ TEST(PlayerThreads, TicksSeeWholeChordsWhileTheSongIsRescanned)
     test::RecordingMidiOut midi;
     std::atomic<int> ticks{0};
     PlayerView view;
-    view.stepBoxEnabled = [&](int, bool enabled) {
-        if (!enabled) { // once per tick, under the lock, before its notes
+    const std::thread::id gui = std::this_thread::get_id();
+    view.stepPlayed = [&, gui](int) {
+        if (std::this_thread::get_id() != gui) { // once per tick, under the lock, before its notes
             ticks.fetch_add(1);
             midi.ShortMsg(0xFF);
         }
@@ -178,8 +179,9 @@ TEST(PlayerThreads, TicksSeeWholeShapesWhileTheDiagramCombosChange)
     test::RecordingMidiOut midi;
     std::atomic<int> ticks{0};
     PlayerView view;
-    view.stepBoxEnabled = [&](int, bool enabled) {
-        if (!enabled) {
+    const std::thread::id gui = std::this_thread::get_id();
+    view.stepPlayed = [&, gui](int) {
+        if (std::this_thread::get_id() != gui) {
             ticks.fetch_add(1);
             midi.ShortMsg(0xFF);
         }

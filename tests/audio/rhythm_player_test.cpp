@@ -3,6 +3,7 @@
 #include "diagram/chord_shape.h"
 #include "player_doubles.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
@@ -42,6 +43,7 @@ public:
     {
         Select(cursor <= 0 ? int(chords.size()) - 1 : cursor - 1, select);
     }
+    void ShowCurrentChord() override { shownAgain.push_back(cursor); }
     void Select(int index, bool select)
     {
         if (chords.empty())
@@ -62,6 +64,7 @@ public:
     std::vector<FakeChord> chords;
     int cursor = -1;
     std::vector<std::pair<int, bool>> selections;
+    std::vector<int> shownAgain;
 };
 
 class PlayerTest : public testing::Test
@@ -71,7 +74,7 @@ protected:
     {
         shape.SetVariationIndex(3);
         shape.SetStretchIndex(1);
-        view.stepBoxEnabled = [this](int step, bool enabled) { boxes.push_back({step, enabled}); };
+        view.stepPlayed = [this](int step) { played.push_back(step); };
         view.buttons = [this](bool play, bool stop) { buttons.push_back({play, stop}); };
         view.message = [this](std::string_view text) { messages.emplace_back(text); };
         view.showFields = [this] { ++fieldsShown; };
@@ -122,7 +125,7 @@ protected:
     RecordingMidiOut midi{&timer};
     PlayerView view;
     std::optional<CRhythmPlayer> player;
-    std::vector<std::pair<int, bool>> boxes;
+    std::vector<int> played;
     std::vector<std::pair<bool, bool>> buttons;
     std::vector<std::string> messages;
     int fieldsShown = 0;
@@ -323,12 +326,13 @@ TEST_F(PlayerTest, ResetThenPlayStartsOver)
     auto& p = MakePlayer(&song);
     p.Play();
     timer.Fire(21);
-    boxes.clear();
+    played.clear();
     p.Reset(false);
     EXPECT_FALSE(p.Started());
     EXPECT_FALSE(p.Paused());
     EXPECT_FALSE(timer.Running());
-    EXPECT_EQ(boxes, (std::vector<std::pair<int, bool>>{{5, true}})); // the box of the last played step
+    // Stopping shows the last played step once more, then every box is enabled again.
+    EXPECT_EQ(played, (std::vector<int>{5, 0}));
     EXPECT_EQ(song.selections.back(), (std::pair{0, false}));
     EXPECT_EQ(p.Step(), 1);
     EXPECT_EQ(p.StepCounter(), 16);
@@ -348,14 +352,56 @@ TEST_F(PlayerTest, StepMarksMoveWithEachTick)
 {
     FakeSong song(shape, playback, {{"C", "maj", 0}});
     MakePlayer(&song).Play();
-    boxes.clear();
+    played.clear();
     timer.Fire(17);
-    ASSERT_EQ(boxes.size(), 34u);
-    EXPECT_EQ(boxes[0], (std::pair{1, false}));
-    EXPECT_EQ(boxes[1], (std::pair{16, true}));
-    EXPECT_EQ(boxes[30], (std::pair{16, false}));
-    EXPECT_EQ(boxes[31], (std::pair{15, true}));
-    EXPECT_EQ(boxes[32], (std::pair{1, false}));
+    std::vector<int> steps;
+    for (int k = 0; k < 17; ++k)
+        steps.push_back(k % 16 + 1);
+    EXPECT_EQ(played, steps);
+}
+
+// What the ticks handed to the GUI thread goes stale at every Reset, Stop, Rewind and SetView;
+// a pause shows the player's state at once, since the last ticks' hand-overs are dropped.
+TEST_F(PlayerTest, ResetStopRewindAndSetViewMoveTheGenerationOn)
+{
+    FakeSong song(shape, playback, {{"C", "maj", 0}, {"G", "7", 7}});
+    std::vector<int> patternsShown;
+    view.patternsApplied = [&](int strumSel, int, const StepGrid&) { patternsShown.push_back(strumSel); };
+    auto& p = MakePlayer(&song);
+    p.Play();
+    std::uint64_t generation = p.Generation();
+    timer.Fire(20);
+    EXPECT_EQ(p.Generation(), generation); // ticks, chord changes and Play leave it
+    p.NextChord();
+    EXPECT_EQ(p.Generation(), generation);
+
+    played.clear();
+    patternsShown.clear();
+    song.shownAgain.clear();
+    p.Stop();
+    EXPECT_EQ(p.Generation(), generation + 1);
+    EXPECT_EQ(played, (std::vector<int>{4}));
+    EXPECT_EQ(patternsShown.size(), 1u);
+    EXPECT_EQ(song.shownAgain, (std::vector<int>{0}));
+
+    p.Stop(); // resumes, as Play does: nothing is stale
+    EXPECT_EQ(p.Generation(), generation + 1);
+    const std::vector<std::pair<const char*, std::function<void()>>> moves{
+        {"Rewind", [&] { p.Rewind(false); }},
+        {"SetView", [&] { p.SetView(&song, false); }},
+        {"Reset", [&] { p.Reset(true); }},
+    };
+    for (const auto& [name, move] : moves) {
+        const std::uint64_t before = p.Generation();
+        move();
+        EXPECT_GT(p.Generation(), before) << name;
+    }
+    // A stop while idle changes no display: nothing was handed over.
+    played.clear();
+    song.shownAgain.clear();
+    p.Stop();
+    EXPECT_TRUE(played.empty());
+    EXPECT_TRUE(song.shownAgain.empty());
 }
 
 TEST_F(PlayerTest, TimerFailures)

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <chrono>
+#include <thread>
 
 namespace fw::test {
 namespace {
@@ -283,6 +285,42 @@ TEST_F(ShellTest, PlayingMakesTheSongReadOnlyAndOpeningAnotherSongPausesIt)
     EXPECT_FALSE(playing->isReadOnly());
     QTest::keyClicks(playing, QStringLiteral("E "));
     EXPECT_EQ(EditorText(playing).substr(0, 2), "E ");
+}
+
+// The player's ticks run on the timer's thread and hand the chord to highlight to the GUI thread.
+// Highlights still on their way when the player is reset or paused must not win over its state.
+TEST_F(ShellTest, TheTextHighlightsTheChordThePlayerIsOnAfterAResetOrAPause)
+{
+    Start({QString::fromStdString(
+        WriteSong("fast.crd", "Tempo : 250 bpm\r\nChordLength : 1\r\nC G Am F Dm Em\r\n").string())});
+    CVorlanView* view = View();
+    CRhythmPlayer& player = app->Player();
+    auto ticksPlayed = [&](int steps) {
+        // Waits without running the event loop, so the ticks' hand-overs queue up.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (player.Step() < steps && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    auto highlighted = [&] { return view->textCursor().selectedText().toStdString(); };
+    const std::vector<std::string> names{"C", "G", "Am", "F", "Dm", "Em"};
+
+    Command(ID_PLAY);
+    ticksPlayed(4);
+    Command(ID_RESET);
+    Idle();
+    EXPECT_EQ(view->ChordCursor(), 0);
+    EXPECT_EQ(highlighted(), "C");
+    EXPECT_EQ(app->CurrentChord().RootName(), "C");
+
+    Command(ID_PLAY);
+    ticksPlayed(4);
+    Command(ID_PAUSE);
+    Idle();
+    ASSERT_TRUE(player.Paused());
+    const int cursor = view->ChordCursor();
+    EXPECT_GT(cursor, 0);
+    EXPECT_EQ(highlighted(), names.at(static_cast<std::size_t>(cursor)));
+    Command(ID_RESET);
 }
 
 TEST_F(ShellTest, PrintingToAPdfFileGivesThePagesAndTheMessage)
