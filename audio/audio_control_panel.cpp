@@ -56,7 +56,8 @@ template <typename W> W* PutInPlace(platform::Dialog& dialog, int id, W* widget)
 } // namespace
 
 CAudioControlPanel::CAudioControlPanel(CRhythmPlayer& player, CMidiOutDevice& device)
-    : platform::Dialog(res::AudioControlPanelDialog()), m_player(player), m_device(device)
+    : platform::Dialog(res::AudioControlPanelDialog()), m_player(player), m_device(device),
+      m_tempoField(player.Tempo()), m_barLengthField(player.BarLength())
 {}
 
 CAudioControlPanel::~CAudioControlPanel()
@@ -196,19 +197,34 @@ void CAudioControlPanel::ShowPlayedStep(int step)
 
 void CAudioControlPanel::DoDataExchange(platform::DataExchange& dx)
 {
-    int tempo = m_player.Tempo();
-    int barLength = m_player.BarLength();
+    int tempo = dx.Saving() ? m_player.Tempo() : m_tempoField;
+    int barLength = dx.Saving() ? m_player.BarLength() : m_barLengthField;
     bool everyBar = m_player.EveryBar();
     dx.IntRange(res::IDC_TEMPO, tempo, kMinTempo, kMaxTempo);
+    const bool tempoTaken = !dx.Failed();
     dx.Check(res::IDC_EVERY_BAR, everyBar);
     dx.Text(res::IDC_STRUM_PATTERN, m_strumName);
     dx.IntRange(res::IDC_BAR_LENGTH, barLength, kMinBarLength, kMaxBarLength);
-    if (dx.Saving()) {
-        // A refused value was not taken: the player keeps its last valid one.
-        m_player.SetTempo(tempo);
-        m_player.SetEveryBar(everyBar);
-        m_player.SetBarLength(barLength);
-    }
+    const bool barLengthTaken = !dx.Failed();
+    if (!dx.Saving())
+        return;
+    // A refused value was not taken: the player keeps its last valid one, and the field what it
+    // showed.
+    m_player.SetTempo(tempo);
+    m_player.SetEveryBar(everyBar);
+    m_player.SetBarLength(barLength);
+    if (tempoTaken)
+        m_tempoField = tempo;
+    if (barLengthTaken)
+        m_barLengthField = barLength;
+}
+
+void CAudioControlPanel::SetSongFields(int tempo, int barLength)
+{
+    m_player.SetTempo(tempo);
+    m_player.SetBarLength(barLength);
+    m_tempoField = tempo;
+    m_barLengthField = barLength;
 }
 
 void CAudioControlPanel::ShowFields()
@@ -282,6 +298,7 @@ void CAudioControlPanel::OnTempoStep(int delta)
 {
     UpdateData(true);
     m_player.SetTempo(std::clamp(m_player.Tempo() + delta, kMinTempo, kMaxTempo));
+    m_tempoField = m_player.Tempo();
     UpdateData(false);
     m_slider->setValue(m_player.Tempo());
     RestartIfStarted();
@@ -310,6 +327,7 @@ void CAudioControlPanel::OnTempoKillFocus()
 void CAudioControlPanel::OnSliderReleased()
 {
     m_player.SetTempo(m_slider->value());
+    m_tempoField = m_player.Tempo();
     UpdateData(false);
     RestartIfStarted();
 }

@@ -26,7 +26,12 @@ public:
     // Stops the timer in every state and closes the MIDI device.
     ~CAudioControlPanel() override;
 
-    // The player's fields and the pattern combos into the controls.
+    // The song's tempo and chord length into the tempo and bar length fields, as the song view
+    // hands them over after a scan. The player takes a value in its range at once; a value out of
+    // its range stays in the field, and the range message appears when the panel next takes its
+    // field values, the player keeping its last valid value.
+    void SetSongFields(int tempo, int barLength);
+    // The fields and the pattern combos into the controls.
     void ShowFields();
     // The controls into the player's fields; false when a value was refused (the last valid one
     // stays).
@@ -74,6 +79,9 @@ private:
 
     CRhythmPlayer& m_player;
     CMidiOutDevice& m_device;
+    // What the tempo and bar length fields show: the player's values, or a song's that it refused.
+    int m_tempoField;
+    int m_barLengthField;
     QSlider* m_slider = nullptr;
     QAbstractButton* m_strumming = nullptr;
     QAbstractButton* m_picking = nullptr;

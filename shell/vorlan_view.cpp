@@ -158,9 +158,9 @@ void CVorlanView::UpdateSongAnalysis(bool detectKey, bool select)
 
     player.SetView(&m_playerSong, select);
     player.SetPatternMaps(&m_analysis.strumPatterns, &m_analysis.pickPatterns);
-    // The player refuses values out of its range and keeps its last valid ones.
-    player.SetTempo(m_analysis.tempo);
-    player.SetBarLength(m_analysis.chordLength);
+    // The player refuses values out of its range and keeps its last valid ones; the fields show
+    // the song's, and the panel's next taking of them says what is wrong.
+    app.AudioPanel().SetSongFields(m_analysis.tempo, m_analysis.chordLength);
     {
         std::lock_guard lock(player.Lock());
         app.CurrentChord().SetBaseFretText(m_analysis.capo);

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -145,6 +146,65 @@ TEST_F(AudioWindowsTest, TheTempoKeepsItsRange)
     Click(IDC_TEMPO_PLUS);
     EXPECT_TRUE(player.Started() && !player.Paused());
     EXPECT_EQ(timer.starts.back(), StepInterval(121));
+}
+
+// A song's tempo or chord length out of the player's range shows in the fields; the range message
+// comes when the panel next takes its fields, and the player keeps its last valid values.
+TEST_F(AudioWindowsTest, ASongsValuesOutOfRangeShowAndAreRefusedWhenTaken)
+{
+    auto* tempo = Control<QLineEdit>(IDC_TEMPO);
+    auto* barLength = Control<QLineEdit>(IDC_BAR_LENGTH);
+    panel.SetSongFields(96, 8);
+    panel.ShowFields();
+    EXPECT_EQ(player.Tempo(), 96);
+    EXPECT_EQ(player.BarLength(), 8);
+    EXPECT_EQ(tempo->text(), "96");
+
+    panel.SetSongFields(300, 0);
+    panel.ShowFields();
+    EXPECT_EQ(tempo->text(), "300");
+    EXPECT_EQ(barLength->text(), "0");
+    EXPECT_EQ(player.Tempo(), 96);
+    EXPECT_EQ(player.BarLength(), 8);
+    EXPECT_TRUE(asked.empty());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> take;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Play", [&] { Click(IDC_PLAY); }, "Please enter an integer between 25 and 250."},
+        {"+", [&] { Click(IDC_TEMPO_PLUS); }, "Please enter an integer between 25 and 250."},
+        {"leaving the field", [&] { panel.OnTempoKillFocus(); },
+         "Please enter an integer between 25 and 250."},
+    };
+    for (const Case& c : cases) {
+        Click(IDC_RESET);
+        asked.clear();
+        panel.SetSongFields(300, 0);
+        panel.ShowFields();
+        c.take();
+        EXPECT_EQ(asked, std::vector<std::string>{c.message}) << c.what;
+        EXPECT_LE(player.Tempo(), 97) << c.what;
+        EXPECT_EQ(player.BarLength(), 8) << c.what;
+    }
+    // Played at the last valid tempo.
+    EXPECT_EQ(timer.starts.front(), StepInterval(96));
+
+    // A valid tempo and a refused bar length: the tempo is taken, the bar length is not.
+    Click(IDC_RESET);
+    panel.SetSongFields(300, 0);
+    panel.ShowFields();
+    tempo->setText("100");
+    asked.clear();
+    Click(IDC_PLAY);
+    EXPECT_EQ(asked, std::vector<std::string>{"Please enter an integer between 1 and 32."});
+    EXPECT_EQ(player.Tempo(), 100);
+    EXPECT_EQ(player.BarLength(), 8);
+    EXPECT_EQ(barLength->text(), "0");
+    EXPECT_EQ(timer.starts.back(), StepInterval(100));
 }
 
 TEST_F(AudioWindowsTest, DefineAndAddWriteTheirLinesIntoTheSong)

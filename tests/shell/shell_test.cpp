@@ -1,3 +1,4 @@
+#include "resources/audio_dialogs.h"
 #include "resources/product.h"
 #include "shell_fixture.h"
 #include "support/settings_store.h"
@@ -285,6 +286,27 @@ TEST_F(ShellTest, PlayingMakesTheSongReadOnlyAndOpeningAnotherSongPausesIt)
     EXPECT_FALSE(playing->isReadOnly());
     QTest::keyClicks(playing, QStringLiteral("E "));
     EXPECT_EQ(EditorText(playing).substr(0, 2), "E ");
+}
+
+TEST_F(ShellTest, ASongsTempoOutOfRangeShowsInThePanelAndIsRefusedOnPlay)
+{
+    Start({QString::fromStdString(WriteSong("slow.crd", "Tempo : 96 bpm\r\nG C\r\n").string())});
+    CRhythmPlayer& player = app->Player();
+    auto* tempo = app->AudioPanel().ItemAs<QLineEdit>(IDC_TEMPO);
+    auto* barLength = app->AudioPanel().ItemAs<QLineEdit>(IDC_BAR_LENGTH);
+    EXPECT_EQ(tempo->text(), QStringLiteral("96"));
+    EXPECT_EQ(player.Tempo(), 96);
+
+    ASSERT_NE(Open(WriteSong("wild.crd", "Tempo : 300 bpm\r\nChordLength : 0\r\nAm F\r\n")), nullptr);
+    EXPECT_EQ(tempo->text(), QStringLiteral("300"));
+    EXPECT_EQ(barLength->text(), QStringLiteral("0"));
+    EXPECT_EQ(player.Tempo(), 96);
+    EXPECT_TRUE(asked.empty());
+    Command(ID_PLAY);
+    EXPECT_EQ(asked, std::vector<std::string>{"Please enter an integer between 25 and 250."});
+    EXPECT_EQ(player.Tempo(), 96);
+    EXPECT_EQ(player.Interval(), StepInterval(96));
+    Command(ID_RESET);
 }
 
 // The player's ticks run on the timer's thread and hand the chord to highlight to the GUI thread.
