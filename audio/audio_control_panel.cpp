@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QThread>
 #include <algorithm>
 #include <array>
@@ -94,6 +96,7 @@ bool CAudioControlPanel::OnInitDialog()
     m_picking->setAutoExclusive(false);
     for (int id : {IDC_DEFINE_PICK, IDC_ADD_PICK})
         Item(id)->hide();
+    MakeRoomForPatternRows();
 
     // Play Bass, no song, the fields.
     ItemAs<QAbstractButton>(IDC_PLAY_BASS)->setChecked(m_player.PlayBass());
@@ -147,6 +150,58 @@ bool CAudioControlPanel::OnInitDialog()
                 [this, step](bool on) { m_player.SetStep(step, on); });
     ItemAs<QLineEdit>(IDC_TEMPO)->installEventFilter(this);
     return true;
+}
+
+// The look-alike of the panel's font can be wider than the one its layout was made with, so that
+// "Strumming Pattern" runs into its combo and the Define and Add buttons cut their texts. The two
+// pattern rows are laid out again for the font in use: the radio buttons' texts whole, the combos
+// after them wide enough for a preset's name, the buttons as wide as their texts at the right
+// edge. Where that needs more room the panel grows, and every control that reaches its right
+// edge grows with it.
+void CAudioControlPanel::MakeRoomForPatternRows()
+{
+    using namespace res;
+    const int gap = DialogUnitsToPixels(0, 0, 2, 0).width();
+    const int padding = DialogUnitsToPixels(0, 0, 4, 0).width();
+    auto* strumCombo = StrumCombo();
+    QStyleOptionComboBox comboOption;
+    comboOption.initFrom(strumCombo);
+    comboOption.editable = true;
+    const int minimumCombo =
+        style()
+            ->sizeFromContents(QStyle::CT_ComboBox, &comboOption,
+                               QSize(fontMetrics().horizontalAdvance(QStringLiteral("Preset1")) + padding,
+                                     strumCombo->height()),
+                               strumCombo)
+            .width();
+    auto buttonWidth = [&](int id) {
+        auto* button = ItemAs<QAbstractButton>(id);
+        return std::max(button->width(),
+                        button->fontMetrics().horizontalAdvance(button->text()) + 2 * padding);
+    };
+    const int comboLeft = std::max({strumCombo->x(), m_strumming->x() + m_strumming->sizeHint().width() + gap,
+                                    m_picking->x() + m_picking->sizeHint().width() + gap});
+    const int defineWidth = std::max(buttonWidth(IDC_DEFINE_STRUM), buttonWidth(IDC_DEFINE_PICK));
+    const int addWidth = std::max(buttonWidth(IDC_ADD_STRUM), buttonWidth(IDC_ADD_PICK));
+    const int templateRight = Item(IDC_ADD_STRUM)->geometry().right() + 1;
+    const int right = std::max(templateRight, comboLeft + minimumCombo + gap + defineWidth + gap + addWidth);
+    if (right > templateRight) {
+        for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (control->geometry().right() + 1 == templateRight)
+                control->resize(control->width() + right - templateRight, control->height());
+        setFixedWidth(width() + right - templateRight);
+    }
+    for (const auto& [radio, combo, define, add] :
+         {std::tuple{m_strumming, IDC_STRUM_PATTERN, IDC_DEFINE_STRUM, IDC_ADD_STRUM},
+          std::tuple{m_picking, IDC_PICK_PATTERN, IDC_DEFINE_PICK, IDC_ADD_PICK}}) {
+        radio->resize(comboLeft - gap - radio->x(), radio->height());
+        const int addLeft = right - addWidth;
+        const int defineLeft = addLeft - gap - defineWidth;
+        Item(add)->setGeometry(addLeft, Item(add)->y(), addWidth, Item(add)->height());
+        Item(define)->setGeometry(defineLeft, Item(define)->y(), defineWidth, Item(define)->height());
+        Item(combo)->setGeometry(comboLeft, Item(combo)->y(), defineLeft - gap - comboLeft,
+                                 Item(combo)->height());
+    }
 }
 
 void CAudioControlPanel::ConnectPlayer()

@@ -64,6 +64,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void MakeRoomForPatternRows();
     void ConnectPlayer();
     // Runs `work` on the GUI thread: at once there, queued from any other thread, never waited for.
     void OnGuiThread(std::function<void()> work);

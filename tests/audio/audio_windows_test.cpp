@@ -29,6 +29,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
+#include <tuple>
 
 namespace fw {
 namespace {
@@ -207,6 +208,35 @@ TEST_F(AudioWindowsTest, ASongsValuesOutOfRangeShowAndAreRefusedWhenTaken)
     EXPECT_EQ(timer.starts.back(), StepInterval(100));
 }
 
+// At the font the panel uses, the pattern rows' texts fit and no control runs into the next.
+TEST_F(AudioWindowsTest, ThePatternRowsHaveRoomForTheirTexts)
+{
+    const QRect panelRect(QPoint(0, 0), panel.size());
+    for (const auto& [radio, combo, define, add] :
+         {std::tuple{panel.StrummingRadio(), IDC_STRUM_PATTERN, IDC_DEFINE_STRUM, IDC_ADD_STRUM},
+          std::tuple{panel.PickingRadio(), IDC_PICK_PATTERN, IDC_DEFINE_PICK, IDC_ADD_PICK}}) {
+        const QRect row[] = {radio->geometry(), Control<QWidget>(combo)->geometry(),
+                             Control<QWidget>(define)->geometry(), Control<QWidget>(add)->geometry()};
+        EXPECT_GE(row[0].width(), radio->sizeHint().width()) << radio->text().toStdString();
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_TRUE(panelRect.contains(row[k])) << k;
+            if (k > 0) {
+                EXPECT_LT(row[k - 1].right(), row[k].left()) << radio->text().toStdString() << " " << k;
+            }
+        }
+        for (int id : {define, add}) {
+            auto* button = Control<QAbstractButton>(id);
+            EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 8)
+                << button->text().toStdString();
+        }
+        EXPECT_GE(row[1].width(), Control<QWidget>(combo)->fontMetrics().horizontalAdvance("Preset1") + 20);
+    }
+    // The rows that reach the right edge still do.
+    EXPECT_EQ(Control<QWidget>(IDC_DEFINE_TEMPO)->geometry().right(),
+              Control<QWidget>(IDC_ADD_STRUM)->geometry().right());
+    EXPECT_EQ(panel.Slider()->geometry().right(), Control<QWidget>(IDC_ADD_STRUM)->geometry().right());
+}
+
 TEST_F(AudioWindowsTest, DefineAndAddWriteTheirLinesIntoTheSong)
 {
     Control<QLineEdit>(IDC_TEMPO)->setText("140");
@@ -345,6 +375,19 @@ TEST_F(AudioWindowsTest, AFirstStartOpensTheLastPortAndRemembersIt)
     EXPECT_TRUE(device.IsOpen());
     EXPECT_EQ(Sent(0x90).size(), 6u);
     EXPECT_FALSE(devices.isVisible());
+
+    // OK with no port chosen keeps the choice and the open device.
+    devices.show();
+    list->clearSelection();
+    list->setCurrentRow(-1);
+    midi.sent.clear();
+    devices.ItemAs<QAbstractButton>(platform::IDOK)->click();
+    EXPECT_FALSE(devices.isVisible());
+    EXPECT_TRUE(device.IsOpen());
+    EXPECT_TRUE(midi.sent.empty());
+    ASSERT_TRUE(GetRegistryString(kProductKey, CMidiDeviceDlg::kDeviceSetting, remembered));
+    EXPECT_EQ(remembered, platform::kBuiltInSynthName);
+    EXPECT_EQ(devices.RememberedName(), QString::fromUtf8(platform::kBuiltInSynthName));
 
     // A remembered name no port has: nothing is opened, and no message.
     SetRegistryString(kProductKey, CMidiDeviceDlg::kDeviceSetting, "No Such Port");
