@@ -56,6 +56,8 @@ inline ControlTemplate Control(ControlKind kind, int id, const char* text, int x
 inline constexpr unsigned kDialogCentered = 0x1;
 inline constexpr unsigned kDialogTopmost = 0x2;
 inline constexpr unsigned kDialogModalFrame = 0x4;
+// No system menu, so no close box: a window that only the program hides.
+inline constexpr unsigned kDialogNoCloseBox = 0x8;
 
 struct DialogTemplate
 {

@@ -101,6 +101,9 @@ TEST_F(ChordDiagramWindow, StartsHiddenWithCMajorOnFourthVariationAndFourFrets)
     EXPECT_EQ(stretches.join(','), QStringLiteral("3 Frets,4 Frets,5 Frets,6 Frets"));
     EXPECT_EQ(variation->currentText(), QStringLiteral("4th"));
     EXPECT_EQ(stretch->currentText(), QStringLiteral("4 Frets"));
+    // Plain drop-down lists: no text can be typed that names no item.
+    EXPECT_FALSE(variation->isEditable());
+    EXPECT_FALSE(stretch->isEditable());
     EXPECT_EQ(LabelText(dlg, res::IDC_CHORD_VARIATION_LABEL), QStringLiteral("Chord Variation : "));
     EXPECT_EQ(LabelText(dlg, res::IDC_FINGER_STRETCH_LABEL), QStringLiteral("Finger Stretch : "));
 

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTextBlock>
 #include <QTimer>
 #include <chrono>
@@ -367,6 +368,24 @@ TEST_F(ShellTest, PrintingToAPdfFileGivesThePagesAndTheMessage)
     platform::SetPrintDialogHandler([](QPrinter&) { return false; });
     Command(ID_FILE_PRINT);
     EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(ShellTest, TheStatusWindowShowsOneTextAndOffersNoCloseBox)
+{
+    Start();
+    CMessageDlg& status = app->MessageDlg();
+    EXPECT_FALSE(status.isVisible());
+    EXPECT_FALSE(status.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(app->KeyDlg().windowFlags() & Qt::WindowCloseButtonHint);
+    status.ShowMessage(QStringLiteral("Connecting..."));
+    status.ShowMessage(QStringLiteral("Receiving..."));
+    EXPECT_TRUE(status.isVisible());
+    EXPECT_EQ(status.Text(), QStringLiteral("Receiving..."));
+    EXPECT_EQ(status.findChild<QTextEdit*>()->toPlainText(), QStringLiteral("Receiving..."));
+    QTest::keyClick(&status, Qt::Key_Escape);
+    EXPECT_TRUE(status.isVisible());
+    status.HideMessage();
+    EXPECT_FALSE(status.isVisible());
 }
 
 TEST_F(ShellTest, TheAboutBoxClosesOnlyWithOk)
