@@ -1,5 +1,7 @@
+#include "platform/window/find_dialog.h"
 #include "resources/audio_dialogs.h"
 #include "resources/product.h"
+#include "resources/program_resources.h"
 #include "shell_fixture.h"
 #include "support/settings_store.h"
 
@@ -11,12 +13,14 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
-#include <QTextEdit>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTimer>
 #include <chrono>
 #include <thread>
+#include <tuple>
 
 namespace fw::test {
 namespace {
@@ -36,6 +40,123 @@ std::string EditorText(CVorlanView* view)
     return view->toPlainText().toStdString();
 }
 
+// Presses a key in the editor as the keyboard would: the shortcut map first, then the widget.
+void PressInEditor(CVorlanView* view, const QKeySequence& key)
+{
+    const QKeyCombination pressed = key[0];
+    QTest::keyClick(view, pressed.key(), pressed.keyboardModifiers());
+}
+
+// Every key of the accelerator table reaches its own shortcut, and only that one, from the
+// editor: with one song window or several, maximised or not. A key that another shortcut of the
+// window also holds would be reported as ambiguous and run nothing.
+TEST_F(ShellTest, EveryAcceleratorReachesItsCommandFromTheEditor)
+{
+    Start({QString::fromStdString(WriteSong("keys.crd", "G C D\r\nThe words\r\n").string())});
+    platform::SetPrintDialogHandler([](QPrinter&) { return false; });
+    const std::vector<platform::AcceleratorTemplate> table = Accelerators(IDR_MAINFRAME);
+    ASSERT_FALSE(table.empty());
+    std::vector<QKeySequence> fired;
+    std::vector<QKeySequence> ambiguous;
+    for (QShortcut* shortcut : Frame().findChildren<QShortcut*>()) {
+        QObject::connect(shortcut, &QShortcut::activated, &Frame(),
+                         [&, shortcut] { fired.push_back(shortcut->key()); });
+        QObject::connect(shortcut, &QShortcut::activatedAmbiguously, &Frame(),
+                         [&, shortcut] { ambiguous.push_back(shortcut->key()); });
+    }
+    auto pressEveryKey = [&](const char* layout) {
+        for (const platform::AcceleratorTemplate& accelerator : table) {
+            // Back to the song window's editor, as the user would be when pressing the key.
+            if (platform::FindDialog::Exists())
+                platform::FindDialog::Instance().hide();
+            Frame().activateWindow();
+            QApplication::setActiveWindow(&Frame());
+            CVorlanView* view = View();
+            ASSERT_NE(view, nullptr) << layout;
+            view->setFocus();
+            fired.clear();
+            ambiguous.clear();
+            PressInEditor(view, accelerator.key);
+            Idle();
+            EXPECT_EQ(fired, std::vector<QKeySequence>{accelerator.key})
+                << layout << ": " << accelerator.key.toString().toStdString();
+            EXPECT_TRUE(ambiguous.empty()) << layout << ": " << accelerator.key.toString().toStdString();
+        }
+    };
+    pressEveryKey("one song window, maximised");
+    ASSERT_NE(Open(WriteSong("more.crd", "Am F\r\n")), nullptr);
+    pressEveryKey("several song windows, maximised");
+    for (platform::ChildFrame* child : Frame().Children())
+        child->showNormal();
+    Idle();
+    ASSERT_FALSE(Frame().ActiveChild()->isMaximized());
+    pressEveryKey("several song windows, not maximised");
+    answers.assign(64, platform::IDNO);
+}
+
+// The keys of the View and Transpose menus do what their commands do, from the editor.
+TEST_F(ShellTest, CtrlWCtrlKAndCtrlTWorkFromTheEditor)
+{
+    Start({QString::fromStdString(WriteSong("g.crd", "G D Em C\r\n").string())});
+    for (bool maximised : {true, false}) {
+        if (!maximised)
+            Frame().ActiveChild()->showNormal();
+        Idle();
+        CVorlanView* view = View();
+        ASSERT_NE(view, nullptr);
+        view->setFocus();
+        const bool chordsShown = app->ChordsUsedDlg().isVisible();
+        PressInEditor(view, QKeySequence(Qt::CTRL | Qt::Key_W));
+        EXPECT_NE(app->ChordsUsedDlg().isVisible(), chordsShown) << maximised;
+        const bool keyShown = app->KeyDlg().isVisible();
+        PressInEditor(view, QKeySequence(Qt::CTRL | Qt::Key_K));
+        EXPECT_NE(app->KeyDlg().isVisible(), keyShown) << maximised;
+        Frame().activateWindow();
+        QApplication::setActiveWindow(&Frame());
+        view->setFocus();
+        const std::string before = EditorText(view);
+        PressInEditor(view, QKeySequence(Qt::CTRL | Qt::Key_T)); // by the one semitone detection set
+        EXPECT_NE(EditorText(view), before) << maximised;
+    }
+    EXPECT_EQ(EditorText(View()), "A E F#m D\n"); // twice by one semitone
+}
+
+// The song's name shows once in the main window's title: in brackets while its window is
+// maximised (its buttons then stand in the menu bar), after a dash while it is not.
+TEST_F(ShellTest, TheMainWindowTitleNamesTheActiveSongOnce)
+{
+    Start();
+    const QString base = QStringLiteral("Fretwise Version 3.01 (Off-Line)");
+    EXPECT_EQ(Frame().windowTitle(), base + QStringLiteral(" - [FRW1]"));
+    ASSERT_NE(Open(WriteSong("b.crd", "G C\r\n")), nullptr);
+    EXPECT_EQ(Frame().windowTitle(), base + QStringLiteral(" - [b.crd]"));
+    Command(ID_WINDOW_NEW);
+    Idle();
+    EXPECT_EQ(Frame().windowTitle(), base + QStringLiteral(" - [b.crd:2]"));
+    // A second window on a song is no change of the song.
+    EXPECT_FALSE(Doc()->IsModified());
+    Frame().ActiveChild()->showNormal();
+    Idle();
+    EXPECT_EQ(Frame().windowTitle(), base + QStringLiteral(" - b.crd:2"));
+    Frame().ActiveChild()->showMaximized();
+    Idle();
+    EXPECT_EQ(Frame().windowTitle(), base + QStringLiteral(" - [b.crd:2]"));
+    app->ShowConnectionState("Connected");
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Fretwise Version 3.01 (Connected) - [b.crd:2]"));
+
+    // Closing the window: the song's other window is the active one, its name shown once.
+    Frame().ActiveChild()->close();
+    Idle();
+    ASSERT_NE(Frame().ActiveChild(), nullptr);
+    EXPECT_EQ(Frame().ActiveChild()->windowTitle(), QStringLiteral("b.crd"));
+    EXPECT_EQ(Frame().windowTitle().count(QStringLiteral("b.crd")), 1) << Frame().windowTitle().toStdString();
+    Command(ID_FILE_CLOSE);
+    Command(ID_FILE_CLOSE);
+    Idle();
+    EXPECT_EQ(View(), nullptr);
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Fretwise Version 3.01 (Connected)"));
+}
+
 TEST_F(ShellTest, AFirstStartRecordsTheVersionMakesTheSongFolderAndOpensOneEmptySong)
 {
     Start();
@@ -45,7 +166,7 @@ TEST_F(ShellTest, AFirstStartRecordsTheVersionMakesTheSongFolderAndOpensOneEmpty
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(Env().Root() / "crd"));
     ASSERT_NE(View(), nullptr);
     EXPECT_EQ(Doc()->Title(), QStringLiteral("FRW1"));
-    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Fretwise Version 3.01 (Off-Line) - FRW1"));
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Fretwise Version 3.01 (Off-Line) - [FRW1]"));
     EXPECT_TRUE(Frame().ActiveChild()->isMaximized());
     EXPECT_EQ(MenuTitles(Frame()), (std::vector<std::string>{"&File", "&Edit", "&View", "&Window",
                                                              "&Transpose", "T&ools", "&Help"}));
@@ -146,6 +267,26 @@ TEST_F(ShellTest, ChordStepsWrapAndActivatingASongRefillsTheToolWindows)
     EXPECT_EQ(app->KeyDlg().CurrentKey(), 7);
     EXPECT_EQ(first->ChordCursor(), 0);
     EXPECT_EQ(app->CurrentChord().RootName(), "G");
+}
+
+TEST_F(ShellTest, ClosingTheActiveSongActivatesTheOneActiveBeforeIt)
+{
+    Start();
+    CVorlanView* a = Open(WriteSong("a.crd", "Am\r\n"));
+    CVorlanView* b = Open(WriteSong("b.crd", "Bm\r\n"));
+    CVorlanView* c = Open(WriteSong("c.crd", "C\r\n"));
+    ASSERT_TRUE(a && b && c);
+    Frame().ActivateChild(a->Frame());
+    Idle();
+    Frame().ActivateChild(c->Frame());
+    Idle();
+    for (const auto& [closing, next, chords] : {std::tuple{c, a, "Am"}, std::tuple{a, b, "Bm"}}) {
+        ASSERT_EQ(View(), closing);
+        Command(ID_FILE_CLOSE);
+        Idle();
+        EXPECT_EQ(View(), next);
+        EXPECT_EQ(ChordsUsed(), std::vector<std::string>{chords});
+    }
 }
 
 TEST_F(ShellTest, MaskLoneAsAsksWhereItShouldAndUndoBringsTheABack)
