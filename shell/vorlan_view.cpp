@@ -305,7 +305,12 @@ void CVorlanView::RunTransposition(int shift, bool lowerCase)
     if (CVorlanDoc* doc = GetDocument())
         doc->SetModifiedFlag(true);
     UpdateSongAnalysis(false, true);
-    keys.AfterTransposition(shift);
+    // Chords typed in lower case are new words to the key detection: moving the key on by a
+    // shift of 0 would make the new key the current one.
+    if (lowerCase)
+        keys.AfterReplacement(DetectKey(m_analysis.cellCounts));
+    else
+        keys.AfterTransposition(shift);
     UpdateSongAnalysis(false, true);
 }
 

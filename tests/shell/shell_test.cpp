@@ -1,3 +1,4 @@
+#include "engine/transposition.h"
 #include "platform/window/find_dialog.h"
 #include "resources/audio_dialogs.h"
 #include "resources/product.h"
@@ -339,6 +340,48 @@ TEST_F(ShellTest, TransposingByTwoRewritesTheChordsMarksTheSongAndMovesTheKeyOn)
     ASSERT_EQ(View(), nullptr);
     keys.ItemAs<QPushButton>(IDC_TRANSPOSE)->click(); // no song window: nothing happens
     EXPECT_EQ(keys.CurrentKey(), 2);
+}
+
+// Replacing lower-case chords shifts nothing: the key is detected afresh from the chords it made,
+// and the new key stays the chosen semitones above it, so the next transposition goes the right way.
+TEST_F(ShellTest, ReplacingLowerCaseChordsKeepsTheKeyDialogRight)
+{
+    struct Case
+    {
+        const char* song;
+        const char* replaced;
+        int keyBefore;
+        int keyAfter;
+    };
+    const Case cases[] = {
+        // A G song with minor chords in lower case: still G.
+        {"G C D G\r\nem am\r\n", "G C D G\nEm Am\n", 7, 7},
+        // Lower-case major chords count once they are chords: C and G tie, and C comes first.
+        {"c f g c\r\nG\r\n", "C F G C\nG\n", 7, 0},
+    };
+    for (const Case& c : cases) {
+        Start({QString::fromStdString(WriteSong("lower.crd", c.song).string())});
+        CTransposeKeyDlg& keys = app->KeyDlg();
+        EXPECT_EQ(keys.CurrentKey(), c.keyBefore) << c.song;
+        Command(ID_REPLACE_LOWER_CASE);
+        EXPECT_EQ(EditorText(View()), c.replaced);
+        EXPECT_EQ(keys.CurrentKey(), c.keyAfter) << c.song;
+        EXPECT_EQ(keys.NewKey(), (c.keyAfter + 1) % 12) << c.song;
+        EXPECT_EQ(keys.Semitones(), 1) << c.song;
+        EXPECT_EQ(keys.ItemAs<QComboBox>(IDC_CURRENT_KEY)->currentIndex(), c.keyAfter);
+
+        // Choosing the key two semitones above transposes by two.
+        keys.ItemAs<QComboBox>(IDC_NEW_KEY)->setCurrentIndex((c.keyAfter + 2) % 12);
+        keys.OnNewKeyChanged();
+        EXPECT_EQ(keys.Semitones(), 2) << c.song;
+        const std::string before = View()->GetWindowText();
+        Command(ID_TRANSPOSE_SONG);
+        EXPECT_EQ(View()->GetWindowText(), TransposeText(before, 2)) << c.song;
+        EXPECT_EQ(keys.CurrentKey(), (c.keyAfter + 2) % 12) << c.song;
+        answers.assign(4, platform::IDNO);
+        app.reset();
+        std::filesystem::current_path(Env().Root());
+    }
 }
 
 TEST_F(ShellTest, FilesOpenWithTheirAccentsAndSaveBackByteForByte)
