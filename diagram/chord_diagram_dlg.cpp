@@ -31,13 +31,6 @@ CChordDiagramDlg::CChordDiagramDlg(CChordShape& shape, std::recursive_mutex& pla
       m_topIcon(res::Icon(res::IDI_TOP)), m_frettedIcon(res::Icon(res::IDI_FRETTED))
 {}
 
-void CChordDiagramDlg::SetIcons(QIcon topIcon, QIcon frettedIcon)
-{
-    m_topIcon = std::move(topIcon);
-    m_frettedIcon = std::move(frettedIcon);
-    update();
-}
-
 bool CChordDiagramDlg::OnInitDialog()
 {
     MakeRoomForDrawing();

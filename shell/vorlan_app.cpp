@@ -94,9 +94,6 @@ bool CVorlanApp::InitInstance()
     // The splash window (with the configuration check and any self-update) will run here.
     platform::WinApp::SetDialogColors(QColor(244, 244, 222), Qt::black);
 
-    // The diagram's two icons.
-    m_topIcon = res::IconPixmap(res::IDI_TOP);
-    m_frettedIcon = res::IconPixmap(res::IDI_FRETTED);
     platform::Dialog::SetBitmapProvider([](int id) { return res::Bitmap(id); });
 
     // The song document type.
@@ -127,7 +124,6 @@ bool CVorlanApp::InitInstance()
     // The tool windows, created hidden. The MIDI output device exists since the application was
     // made, closed.
     m_chordsUsedDlg.Create();
-    m_chordDiagramDlg.SetIcons(m_topIcon, m_frettedIcon);
     m_chordDiagramDlg.Create();
     m_keyDlg.Create();
     m_messageDlg.Create();

@@ -15,7 +15,6 @@
 #include "transpose_key_dlg.h"
 
 #include <QFont>
-#include <QPixmap>
 #include <QPointer>
 #include <memory>
 #include <string>
@@ -55,12 +54,8 @@ public:
     CChordShape& CurrentChord() { return m_currentChord; }
     ChordPlayback& CurrentPlayback() { return m_currentPlayback; }
     CRhythmPlayer& Player() { return m_player; }
-    CMidiOutDevice& MidiDevice() { return m_midi; }
     CAudioControlPanel& AudioPanel() { return m_audioPanel; }
     CMidiDeviceDlg& MidiDeviceDlg() { return m_midiDeviceDlg; }
-    const QPixmap& TopIcon() const { return m_topIcon; }
-    const QPixmap& FrettedIcon() const { return m_frettedIcon; }
-    int Instrument() const { return m_instrument; }
 
     // The screen font ("Courier", 10 points) and the printer font ("FixedSys", 100 printer units
     // high, medium weight, fixed pitch) every song view uses; made by the first view.
@@ -87,8 +82,6 @@ private:
     CTransposeKeyDlg m_keyDlg;
     CChordShape m_currentChord;
     ChordPlayback m_currentPlayback;
-    QPixmap m_topIcon;
-    QPixmap m_frettedIcon;
     QPointer<CVorlanView> m_activeView;
     std::unique_ptr<QFont> m_screenFont;
     std::unique_ptr<QFont> m_printerFont;
@@ -102,7 +95,6 @@ private:
     CMidiDeviceDlg m_midiDeviceDlg{m_midi, m_player};
     // After the current chord and the player, whose lock it takes.
     CChordDiagramDlg m_chordDiagramDlg{m_currentChord, m_player.Lock()};
-    int m_instrument = kDefaultInstrument;
     QString m_versionText;
 };
 
