@@ -1,5 +1,6 @@
 #include "diagram/chord_playback.h"
 #include "diagram/chord_shape.h"
+#include "param_names.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -150,6 +151,13 @@ struct ShapeCase
 class ListedShapes : public testing::TestWithParam<ShapeCase>
 {};
 
+std::string ShapeName(const testing::TestParamInfo<ShapeCase>& info)
+{
+    return test::ParamName(std::string(info.param.root) + info.param.type + " variation " +
+                           std::to_string(info.param.variation + 1) + " stretch " +
+                           std::to_string(info.param.stretch + 3));
+}
+
 TEST_P(ListedShapes, ComeOutAsCharted)
 {
     const ShapeCase& c = GetParam();
@@ -165,12 +173,14 @@ INSTANTIATE_TEST_SUITE_P(DiagramDefaults, ListedShapes,
                                          ShapeCase{"A", "m", 9, 3, 1, "0 0 2 2 1 0"},
                                          ShapeCase{"G", "7", 7, 3, 1, "3 2 0 4 0 1"},
                                          // A shape without its root: placed strings are never undone.
-                                         ShapeCase{"C", "maj7", 0, 3, 1, "0 2 2 0 0 3"}));
+                                         ShapeCase{"C", "maj7", 0, 3, 1, "0 2 2 0 0 3"}),
+                         ShapeName);
 
 INSTANTIATE_TEST_SUITE_P(FirstVariation, ListedShapes,
                          testing::Values(ShapeCase{"F", "maj", 5, 0, 1, "1 3 3 2 1 1"},
                                          ShapeCase{"G", "maj", 7, 0, 1, "3 2 0 0 3 3"},
-                                         ShapeCase{"D", "maj", 2, 0, 1, "2 0 0 2 3 2"}));
+                                         ShapeCase{"D", "maj", 2, 0, 1, "2 0 0 2 3 2"}),
+                         ShapeName);
 
 TEST(ChordShape, LabelsNameTheStringNotes)
 {

@@ -1,3 +1,4 @@
+#include "param_names.h"
 #include "platform/registry_file.h"
 #include "platform/test_environment.h"
 #include "platform/test_files.h"
@@ -86,7 +87,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"[SOFTWARE\\Quillon\\Fretwise]\n\"A\"=\"x\\x4\"\n", 1, nullptr, nullptr},
         ParseCase{"[SOFTWARE\\Quillon\\Fretwise]\n\"A\"\n", 1, nullptr, nullptr},
         ParseCase{"\"A\"=\"outside\"\n[SOFTWARE\\Quillon\\Fretwise]\n", 1, nullptr, nullptr},
-        ParseCase{"[SOFTWARE\\\\Quillon]\n[SOFTWARE\\Quillon\\Fretwise\n", 2, nullptr, nullptr}));
+        ParseCase{"[SOFTWARE\\\\Quillon]\n[SOFTWARE\\Quillon\\Fretwise\n", 2, nullptr, nullptr}),
+    test::NumberedParamNames<ParseCase>([](const ParseCase& c) {
+        std::string_view text = c.text;
+        constexpr std::string_view kSection = "[SOFTWARE\\Quillon\\Fretwise]";
+        if (text.starts_with(kSection))
+            text.remove_prefix(kSection.size());
+        return text;
+    }));
 
 TEST(RegistryTextTest, NulInsideQuotesIsUnreadable)
 {

@@ -1,3 +1,4 @@
+#include "corpus.h"
 #include "engine/transposition.h"
 #include "platform/window/find_dialog.h"
 #include "resources/audio_dialogs.h"
@@ -417,6 +418,7 @@ TEST_F(ShellTest, FilesOpenWithTheirAccentsAndSaveBackByteForByte)
 
 TEST_F(ShellTest, EveryCorpusFileOpensAndSavesBackUnchanged)
 {
+    FW_SKIP_WITHOUT_CORPUS();
     Start();
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(FW_CORPUS_DIR)) {

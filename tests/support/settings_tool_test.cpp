@@ -1,3 +1,4 @@
+#include "param_names.h"
 #include "platform/test_environment.h"
 #include "platform/test_files.h"
 #include "support/run_process.h"
@@ -125,7 +126,13 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"get", "A", "B"}, "settings get: unexpected argument 'B'"},
                       UsageCase{{"list", "A"}, "settings list: unexpected argument 'A'"},
                       UsageCase{{"get", "A", "--key"}, "settings: --key needs a key path"},
-                      UsageCase{{"--value", "get", "A"}, "settings: unknown option '--value'"}));
+                      UsageCase{{"--value", "get", "A"}, "settings: unknown option '--value'"}),
+    test::NumberedParamNames<UsageCase>([](const UsageCase& c) {
+        std::string args;
+        for (const std::string& arg : c.args)
+            args += arg + " ";
+        return args;
+    }));
 
 TEST_F(SettingsToolTest, UnreadableSettingsFileFailsTheList)
 {
