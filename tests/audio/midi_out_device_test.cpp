@@ -49,6 +49,9 @@ TEST_F(MidiOutDeviceTest, OneDeviceAtATimeOnTheLastPortWithTheSynthesizerDefault
     ASSERT_TRUE(GetRegistryString(kSynthKey, CMidiOutDevice::kSoundFontSetting, value));
     EXPECT_EQ(value, "/usr/share/sounds/sf2/default-GM.sf2");
     EXPECT_FALSE(GetRegistryString(kSynthKey, CMidiOutDevice::kAudioFileSetting, value));
+    // Nothing of the synthesizer lies in the product key, which the configuration file writes.
+    EXPECT_FALSE(GetRegistryString(kProductKey, CMidiOutDevice::kAudioDriverSetting, value));
+    EXPECT_FALSE(GetRegistryString(kProductKey, CMidiOutDevice::kSoundFontSetting, value));
 }
 
 TEST_F(MidiOutDeviceTest, OnlySynthesizersOpen)
