@@ -15,6 +15,7 @@ extern const Command kShapeCommand;
 extern const Command kRenderCommand;
 extern const Command kDiagramCommand;
 extern const Command kSettingsCommand;
+extern const Command kConfigCommand;
 } // namespace fw::tool
 
 namespace {
@@ -24,7 +25,7 @@ using fw::tool::Command;
 const std::array kCommands{
     &fw::tool::kScanCommand,   &fw::tool::kTransposeCommand, &fw::tool::kLowerCommand,
     &fw::tool::kKeyCommand,    &fw::tool::kShapeCommand,     &fw::tool::kDiagramCommand,
-    &fw::tool::kRenderCommand, &fw::tool::kSettingsCommand,
+    &fw::tool::kRenderCommand, &fw::tool::kSettingsCommand,  &fw::tool::kConfigCommand,
 };
 
 void PrintUsage()

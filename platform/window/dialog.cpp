@@ -206,6 +206,8 @@ Dialog::Dialog(const DialogTemplate& dialogTemplate) : m_template(dialogTemplate
         flags |= Qt::WindowCloseButtonHint;
     if (m_template.style & kDialogTopmost)
         flags |= Qt::WindowStaysOnTopHint | Qt::Tool;
+    if (m_template.style & kDialogNoCaption)
+        flags = Qt::Dialog | Qt::FramelessWindowHint;
     setWindowFlags(flags);
 }
 
@@ -258,7 +260,10 @@ void Dialog::BuildControls()
             if (Bitmaps()) {
                 const QPixmap pixmap = Bitmaps()(c.image);
                 label->setPixmap(pixmap);
-                r.setSize(pixmap.deviceIndependentSize().toSize());
+                if (c.style & kCenterImage)
+                    label->setAlignment(Qt::AlignCenter);
+                else
+                    r.setSize(pixmap.deviceIndependentSize().toSize());
             }
             w = label;
             break;
@@ -321,6 +326,8 @@ void Dialog::BuildControls()
             break;
         }
         w->setGeometry(r);
+        if (c.style & kHidden)
+            w->hide();
         if (c.id >= 0) {
             w->setObjectName(QStringLiteral("control%1").arg(c.id));
             m_items[c.id] = w;
