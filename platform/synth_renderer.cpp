@@ -5,21 +5,95 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <fluidsynth.h>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace fw::platform {
 namespace {
 
+// FluidSynth and the many libraries it draws in (sound servers, codecs, windowing) take about ten
+// milliseconds to load, more than fretwise-tool needs for a whole transposition; the library is
+// therefore opened only when a recording is made.
+struct FluidSynth
+{
+    decltype(&fluid_set_log_function) setLogFunction;
+    decltype(&new_fluid_settings) newSettings;
+    decltype(&delete_fluid_settings) deleteSettings;
+    decltype(&fluid_settings_setnum) settingsSetNum;
+    decltype(&fluid_settings_setint) settingsSetInt;
+    decltype(&new_fluid_synth) newSynth;
+    decltype(&delete_fluid_synth) deleteSynth;
+    decltype(&fluid_synth_sfload) soundFontLoad;
+    decltype(&fluid_synth_set_gen) setGenerator;
+    decltype(&fluid_synth_write_s16) writeS16;
+    decltype(&fluid_synth_noteon) noteOn;
+    decltype(&fluid_synth_noteoff) noteOff;
+    decltype(&fluid_synth_cc) controlChange;
+    decltype(&fluid_synth_program_change) programChange;
+};
+
+// The library's functions, loaded once; null with `error` saying why when it cannot be loaded.
+const FluidSynth* LoadFluidSynth(std::string& error)
+{
+    static std::once_flag once;
+    static FluidSynth functions{};
+    static std::string failure;
+    static bool loaded = false;
+    std::call_once(once, [] {
+        void* library = ::dlopen(FW_FLUIDSYNTH_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            const char* why = ::dlerror();
+            failure = "cannot load the synthesizer (" +
+                      std::string(why != nullptr ? why : FW_FLUIDSYNTH_LIBRARY) + ")";
+            return;
+        }
+        bool complete = true;
+        auto resolve = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
+            complete = complete && function != nullptr;
+        };
+        resolve(functions.setLogFunction, "fluid_set_log_function");
+        resolve(functions.newSettings, "new_fluid_settings");
+        resolve(functions.deleteSettings, "delete_fluid_settings");
+        resolve(functions.settingsSetNum, "fluid_settings_setnum");
+        resolve(functions.settingsSetInt, "fluid_settings_setint");
+        resolve(functions.newSynth, "new_fluid_synth");
+        resolve(functions.deleteSynth, "delete_fluid_synth");
+        resolve(functions.soundFontLoad, "fluid_synth_sfload");
+        resolve(functions.setGenerator, "fluid_synth_set_gen");
+        resolve(functions.writeS16, "fluid_synth_write_s16");
+        resolve(functions.noteOn, "fluid_synth_noteon");
+        resolve(functions.noteOff, "fluid_synth_noteoff");
+        resolve(functions.controlChange, "fluid_synth_cc");
+        resolve(functions.programChange, "fluid_synth_program_change");
+        if (!complete) {
+            failure =
+                "cannot load the synthesizer (" FW_FLUIDSYNTH_LIBRARY " lacks functions it should have)";
+            return;
+        }
+        loaded = true;
+    });
+    if (!loaded) {
+        error = failure;
+        return nullptr;
+    }
+    return &functions;
+}
+
 struct SettingsDeleter
 {
-    void operator()(fluid_settings_t* s) const { delete_fluid_settings(s); }
+    const FluidSynth* fluid;
+    void operator()(fluid_settings_t* s) const { fluid->deleteSettings(s); }
 };
 struct SynthDeleter
 {
-    void operator()(fluid_synth_t* s) const { delete_fluid_synth(s); }
+    const FluidSynth* fluid;
+    void operator()(fluid_synth_t* s) const { fluid->deleteSynth(s); }
 };
 struct FileCloser
 {
@@ -66,7 +140,7 @@ std::int64_t SampleOf(std::int64_t timeMs)
     return timeMs * kRenderSampleRate / 1000;
 }
 
-void Dispatch(fluid_synth_t* synth, std::uint32_t message)
+void Dispatch(const FluidSynth& fluid, fluid_synth_t* synth, std::uint32_t message)
 {
     const int status = static_cast<int>(message & 0xF0);
     const int channel = static_cast<int>(message & 0x0F);
@@ -75,18 +149,18 @@ void Dispatch(fluid_synth_t* synth, std::uint32_t message)
     switch (status) {
     case 0x90:
         if (data2 > 0)
-            fluid_synth_noteon(synth, channel, data1, data2);
+            fluid.noteOn(synth, channel, data1, data2);
         else
-            fluid_synth_noteoff(synth, channel, data1);
+            fluid.noteOff(synth, channel, data1);
         break;
     case 0x80:
-        fluid_synth_noteoff(synth, channel, data1);
+        fluid.noteOff(synth, channel, data1);
         break;
     case 0xB0:
-        fluid_synth_cc(synth, channel, data1, data2);
+        fluid.controlChange(synth, channel, data1, data2);
         break;
     case 0xC0:
-        fluid_synth_program_change(synth, channel, data1);
+        fluid.programChange(synth, channel, data1);
         break;
     default:
         break;
@@ -105,31 +179,35 @@ void QuietLog(int level, const char* message, void*)
 std::string RenderWav(std::span<const SynthEvent> events, std::int64_t endMs, const std::string& wavPath,
                       const std::string& soundFont, std::int64_t tailMs)
 {
+    std::string loadError;
+    const FluidSynth* fluid = LoadFluidSynth(loadError);
+    if (fluid == nullptr)
+        return loadError;
     for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG})
-        fluid_set_log_function(level, QuietLog, nullptr);
+        fluid->setLogFunction(level, QuietLog, nullptr);
 
-    std::unique_ptr<fluid_settings_t, SettingsDeleter> settings(new_fluid_settings());
+    std::unique_ptr<fluid_settings_t, SettingsDeleter> settings(fluid->newSettings(), SettingsDeleter{fluid});
     if (!settings)
         return "cannot create the synthesizer's settings";
-    fluid_settings_setnum(settings.get(), "synth.sample-rate", kRenderSampleRate);
-    fluid_settings_setint(settings.get(), "synth.audio-channels", 1); // one stereo pair
+    fluid->settingsSetNum(settings.get(), "synth.sample-rate", kRenderSampleRate);
+    fluid->settingsSetInt(settings.get(), "synth.audio-channels", 1); // one stereo pair
     // Voices are shared out over a few threads of the synthesizer's own; beyond four the
     // hand-over every 64 samples costs more than it gains.
-    fluid_settings_setint(settings.get(), "synth.cpu-cores",
+    fluid->settingsSetInt(settings.get(), "synth.cpu-cores",
                           static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)));
     // Load only the samples of the instruments played, not the whole 140 MB font.
-    fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 1);
+    fluid->settingsSetInt(settings.get(), "synth.dynamic-sample-loading", 1);
 
-    std::unique_ptr<fluid_synth_t, SynthDeleter> synth(new_fluid_synth(settings.get()));
+    std::unique_ptr<fluid_synth_t, SynthDeleter> synth(fluid->newSynth(settings.get()), SynthDeleter{fluid});
     if (!synth)
         return "cannot create the synthesizer";
-    if (fluid_synth_sfload(synth.get(), soundFont.c_str(), 1) == FLUID_FAILED)
+    if (fluid->soundFontLoad(synth.get(), soundFont.c_str(), 1) == FLUID_FAILED)
         return "cannot load the sound font " + soundFont;
     // A string struck again stops ringing, so its previous note need not fade for the sound font's
     // full release (about nine seconds for the guitars): 7200 timecents shorter is about 0.15 s.
     // Without this, voices pile up to the polyphony limit and rendering slows down tenfold.
     for (int channel = 0; channel < 16; ++channel)
-        fluid_synth_set_gen(synth.get(), channel, GEN_VOLENVRELEASE, kReleaseOffsetTimecents);
+        fluid->setGenerator(synth.get(), channel, GEN_VOLENVRELEASE, kReleaseOffsetTimecents);
 
     const std::int64_t totalFrames = SampleOf(endMs + tailMs);
     if (totalFrames < 0 || totalFrames > 0x7FFFFFFF / (kChannels * kBytesPerSample))
@@ -153,8 +231,7 @@ std::string RenderWav(std::span<const SynthEvent> events, std::int64_t endMs, co
         frame = std::min(frame, totalFrames);
         while (rendered < frame) {
             const int frames = static_cast<int>(std::min(kChunkFrames, frame - rendered));
-            if (fluid_synth_write_s16(synth.get(), frames, buffer.data(), 0, 2, buffer.data(), 1, 2) !=
-                FLUID_OK)
+            if (fluid->writeS16(synth.get(), frames, buffer.data(), 0, 2, buffer.data(), 1, 2) != FLUID_OK)
                 return false;
             const std::size_t samples = static_cast<std::size_t>(frames) * kChannels;
             if (std::fwrite(buffer.data(), kBytesPerSample, samples, file.get()) != samples)
@@ -166,7 +243,7 @@ std::string RenderWav(std::span<const SynthEvent> events, std::int64_t endMs, co
     for (const SynthEvent& event : events) {
         if (!renderUntil(SampleOf(event.timeMs)))
             return failed();
-        Dispatch(synth.get(), event.message);
+        Dispatch(*fluid, synth.get(), event.message);
     }
     if (!renderUntil(totalFrames) || std::fflush(file.get()) != 0)
         return failed();
