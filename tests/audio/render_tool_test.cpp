@@ -244,7 +244,7 @@ TEST(RenderTool, RefusedInputs)
         {{"render", rock}, 2, "missing -o"},
         {{"render", "-o", out}, 2, "missing FILE"},
         {{"render", rock, "-o", out, "--loud"}, 2, "unknown option '--loud'"},
-        {{"render", (scratch / "absent.crd").string(), "-o", out}, 2, "cannot open"},
+        {{"render", (scratch / "absent.crd").string(), "-o", out}, 1, "cannot open"},
     };
     for (const Case& c : cases) {
         std::string command;
