@@ -2,17 +2,24 @@
 #include "platform/test_environment.h"
 #include "platform/test_files.h"
 #include "platform/window/dialog.h"
+#include "platform/window/doc_template.h"
+#include "platform/window/document.h"
 #include "platform/window/edit_view.h"
 #include "platform/window/file_io.h"
+#include "platform/window/frames.h"
 #include "platform/window/message_box.h"
 #include "platform/window/standard_ids.h"
 #include "platform/window/text_model.h"
+#include "platform/window/win_app.h"
 
 #include <QLineEdit>
 #include <QTextBlock>
 #include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <new>
 #include <random>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -251,6 +258,124 @@ TEST(Dialog, RefusedIntegersKeepTheLastValueAndSayWhy)
     EXPECT_EQ(dialog.ranged, 5);
     EXPECT_EQ(asked, std::vector<std::string>{"Please enter an integer between 1 and 32."});
     SetMessageBoxAnswerer({});
+}
+
+// A document of the framework's own, kept by the frame's text, that can be told to run out of
+// memory while loading.
+class PlainDocument : public Document
+{
+public:
+    static inline bool s_failLoading = false;
+    bool LoadContents(const QByteArray& bytes) override
+    {
+        if (s_failLoading)
+            throw std::bad_alloc();
+        FirstView()->LoadFile(bytes);
+        return true;
+    }
+    QByteArray StoreContents() const override { return FirstView()->FileBytes(); }
+};
+
+constexpr int kRunsOutOfMemory = 40001;
+
+// The program: one document type, one command that runs out of memory the first time.
+class PlainApp : public WinApp
+{
+public:
+    PlainApp()
+    {
+        SetMainFrame(std::make_unique<MdiFrame>());
+        AddDocTemplate(std::make_unique<DocTemplate>(
+            1, QStringLiteral("\nPlain\nPlain"), [] { return std::make_unique<PlainDocument>(); },
+            [] { return new ChildFrame; }, [] { return new EditView; }));
+        OnCommand(kRunsOutOfMemory, [this] {
+            if (++runs == 1)
+                throw std::bad_alloc();
+        });
+    }
+    bool InitInstance() override { return true; }
+    int runs = 0;
+};
+
+class DocumentOpenTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QtApplication();
+        SetMessageBoxAnswerer([this](const MessageBoxRequest& request) {
+            asked.push_back(request.text);
+            return IDOK;
+        });
+        PlainDocument::s_failLoading = false;
+    }
+    void TearDown() override
+    {
+        PlainDocument::s_failLoading = false;
+        SetMessageBoxAnswerer({});
+    }
+    // A song with unsaved changes in a window of its own, which must outlive every failure.
+    Document* UnsavedSong(PlainApp& app)
+    {
+        Document* song = app.OpenDocumentFile(QString());
+        song->FirstView()->setPlainText(QStringLiteral("G C D unsaved"));
+        song->SetModifiedFlag(true);
+        return song;
+    }
+
+    test::TestEnvironment env;
+    std::vector<std::string> asked;
+};
+
+TEST_F(DocumentOpenTest, OnlyRegularFilesOfASensibleSizeOpenAndNothingWaitsForAWriter)
+{
+    PlainApp app;
+    Document* song = UnsavedSong(app);
+    const std::filesystem::path fifo = env.Root() / "fifo.crd";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path huge = env.Root() / "huge.crd";
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, kMaxDocumentBytes + 1); // sparse: no disk, no time
+    for (const std::filesystem::path& refused :
+         {fifo, huge, std::filesystem::path("/dev/zero"), env.Root(), env.Root() / "absent.crd"}) {
+        asked.clear();
+        EXPECT_EQ(app.OpenDocumentFile(QString::fromStdString(refused.string())), nullptr) << refused;
+        EXPECT_EQ(asked, std::vector<std::string>{Document::kFailedToOpen}) << refused;
+        ASSERT_EQ(app.FirstTemplate()->Documents(), std::vector<Document*>{song}) << refused;
+        EXPECT_TRUE(song->IsModified());
+    }
+    // An ordinary file still opens.
+    const std::filesystem::path edge = env.Root() / "edge.crd";
+    test::WriteFileBytes(edge, "Am C");
+    std::filesystem::resize_file(edge, 4096);
+    EXPECT_NE(app.OpenDocumentFile(QString::fromStdString(edge.string())), nullptr);
+}
+
+TEST_F(DocumentOpenTest, RunningOutOfMemoryIsReportedAndTheOtherSongsStay)
+{
+    PlainApp app;
+    Document* song = UnsavedSong(app);
+    const std::filesystem::path file = env.Root() / "song.crd";
+    test::WriteFileBytes(file, "C G Am F");
+
+    PlainDocument::s_failLoading = true;
+    EXPECT_EQ(app.OpenDocumentFile(QString::fromStdString(file.string())), nullptr);
+    EXPECT_EQ(asked, std::vector<std::string>{CommandTarget::kOutOfMemory});
+    EXPECT_EQ(app.FirstTemplate()->Documents(), std::vector<Document*>{song});
+    EXPECT_EQ(app.MainFrame()->Children().size(), 1u);
+    EXPECT_EQ(song->FirstView()->toPlainText(), QStringLiteral("G C D unsaved"));
+
+    // A command that runs out of memory says so; the program and its songs carry on.
+    asked.clear();
+    EXPECT_TRUE(app.MainFrame()->ExecuteCommand(kRunsOutOfMemory));
+    EXPECT_EQ(asked, std::vector<std::string>{CommandTarget::kOutOfMemory});
+    EXPECT_TRUE(app.MainFrame()->ExecuteCommand(kRunsOutOfMemory));
+    EXPECT_EQ(app.runs, 2);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(song->IsModified());
+
+    PlainDocument::s_failLoading = false;
+    EXPECT_NE(app.OpenDocumentFile(QString::fromStdString(file.string())), nullptr);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "platform/window/file_io.h"
 #include "resources/product.h"
 #include "shell_fixture.h"
 #include "support/settings_store.h"
@@ -13,6 +14,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <fstream>
+#include <sys/stat.h>
 
 namespace fw::test {
 namespace {
@@ -262,6 +265,37 @@ TEST_F(ShellTest, ClosingAModifiedSongAsksToSaveIt)
     EXPECT_EQ(View(), nullptr);
     EXPECT_EQ(ReadFileBytes(saveAsName), "Am G");
     EXPECT_EQ(app->RecentFiles().value(0), QString::fromStdString(saveAsName));
+}
+
+TEST_F(ShellTest, FilesThatCannotBeSongsAreRefusedAndTheOtherSongsStay)
+{
+    Start();
+    QTest::keyClicks(View(), QStringLiteral("Am G unsaved"));
+    CVorlanDoc* unsaved = Doc();
+    const std::filesystem::path fifo = Env().Root() / "fifo.crd";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path huge = Env().Root() / "huge.crd";
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, platform::kMaxDocumentBytes + 1);
+    for (const std::filesystem::path& file : {fifo, huge, std::filesystem::path("/dev/zero")}) {
+        asked.clear();
+        EXPECT_EQ(Open(file), nullptr) << file;
+        EXPECT_EQ(asked, std::vector<std::string>{"Failed to open document."}) << file;
+        EXPECT_EQ(Doc(), unsaved);
+        EXPECT_TRUE(unsaved->IsModified());
+        EXPECT_EQ(EditorText(View()), "Am G unsaved");
+    }
+    EXPECT_EQ(Frame().Children().size(), 1u);
+}
+
+TEST_F(ShellTest, AFifoOnTheCommandLineIsRefusedInsteadOfWaitedFor)
+{
+    const std::filesystem::path fifo = Env().Root() / "fifo.crd";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    app = std::make_unique<CVorlanApp>();
+    app->SetArguments({QString::fromStdString(fifo.string())});
+    EXPECT_FALSE(app->InitInstance()); // the program's start-up ends, as for any file it cannot open
+    EXPECT_EQ(asked, std::vector<std::string>{"Failed to open document."});
 }
 
 TEST_F(ShellTest, PlayingMakesTheSongReadOnlyAndOpeningAnotherSongPausesIt)
