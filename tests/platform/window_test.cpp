@@ -13,6 +13,8 @@
 #include "platform/window/win_app.h"
 
 #include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <csignal>
 #include <filesystem>
@@ -258,6 +260,50 @@ TEST(Dialog, RefusedIntegersKeepTheLastValueAndSayWhy)
     EXPECT_EQ(dialog.ranged, 5);
     EXPECT_EQ(asked, std::vector<std::string>{"Please enter an integer between 1 and 32."});
     SetMessageBoxAnswerer({});
+}
+
+// A sorted list box filled in one go and then added to: one order, ignoring case, then by case,
+// and every entry shown whole, however wide.
+TEST(Dialog, SortedListsKeepOneOrderAndShowEveryEntryWhole)
+{
+    QtApplication();
+    DialogTemplate t{
+        2,
+        "List",
+        "MS Sans Serif",
+        8,
+        100,
+        100,
+        0,
+        {ControlTemplate{ControlKind::ListBox, 1003, "", 10, 10, 60, 80, kSorted | kVScroll, 0}}};
+    Dialog dialog(t);
+    ASSERT_TRUE(dialog.Create());
+    dialog.show();
+    auto* list = dialog.ItemAs<QListWidget>(1003);
+    ASSERT_NE(list, nullptr);
+    const QString wide = QStringLiteral("Cmaj7sus4add9add11add13/G#");
+    dialog.SetListStrings(1003, {QStringLiteral("b"), QStringLiteral("A"), wide, QStringLiteral("a"),
+                                 QStringLiteral("Bb"), QStringLiteral("_x")});
+    dialog.AddListString(1003, QStringLiteral("B"));
+    dialog.AddListString(1003, QStringLiteral("a"));
+    QCoreApplication::processEvents();
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << list->item(i)->text();
+    EXPECT_EQ(shown, (QStringList{"_x", "A", "a", "a", "B", "b", "Bb", wide}));
+    const int wideRow = static_cast<int>(shown.indexOf(wide));
+    EXPECT_GE(list->visualItemRect(list->item(wideRow)).width(), list->fontMetrics().horizontalAdvance(wide));
+
+    // Filled in one go again, the widest entry still gets its room.
+    dialog.SetListStrings(1003, {QStringLiteral("C"), wide, QStringLiteral("G")});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("C"));
+    EXPECT_GE(list->visualItemRect(list->item(1)).width(), list->fontMetrics().horizontalAdvance(wide));
+    EXPECT_GT(list->horizontalScrollBar()->maximum(), 0); // wider than the box: it scrolls
+    const QString wider = wide + QStringLiteral("add15add17");
+    dialog.SetListStrings(1003, {QStringLiteral("E"), wider});
+    QCoreApplication::processEvents();
+    EXPECT_GE(list->visualItemRect(list->item(0)).width(), list->fontMetrics().horizontalAdvance(wider));
 }
 
 // A document of the framework's own, kept by the frame's text, that can be told to run out of
