@@ -5,6 +5,8 @@
 
 #include <QListWidget>
 #include <QStringList>
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -49,6 +51,36 @@ std::vector<std::size_t> FirstOfEachKey(const std::vector<std::string>& keys)
     return first;
 }
 
+// The positions sorted by their keys, which differ from each other: the list's order, ignoring
+// case. The keys' first eight bytes, read as one number, settle nearly every comparison of chord
+// names without reaching into the strings.
+std::vector<std::size_t> InKeyOrder(const std::vector<std::string>& keys,
+                                    const std::vector<std::size_t>& positions)
+{
+    struct Entry
+    {
+        std::uint64_t head; // the key's first eight bytes, big-endian, zeros after its end
+        std::size_t position;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(positions.size());
+    for (std::size_t position : positions) {
+        const std::string& key = keys[position];
+        std::uint64_t head = 0;
+        for (std::size_t k = 0; k < 8; ++k)
+            head = head << 8 | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
+        entries.push_back({head, position});
+    }
+    std::sort(entries.begin(), entries.end(), [&keys](const Entry& a, const Entry& b) {
+        return a.head != b.head ? a.head < b.head : keys[a.position] < keys[b.position];
+    });
+    std::vector<std::size_t> order;
+    order.reserve(entries.size());
+    for (const Entry& e : entries)
+        order.push_back(e.position);
+    return order;
+}
+
 } // namespace
 
 CChordsUsedDlg::CChordsUsedDlg() : platform::Dialog(*res::Dialog(res::IDD_CHORDS_USED)) {}
@@ -74,16 +106,17 @@ void CChordsUsedDlg::SetChordNames(const std::vector<std::string>& names)
     if (names == m_shown)
         return;
     m_shown = names;
-    // One look-up per name in a set of the names met so far, then one fill of the list, which
-    // sorts them once: looking each name up in the list made a song of 40,000 chord names take
-    // minutes.
+    // One look-up per name in a set of the names met so far, one sort and one fill of the list:
+    // looking each name up in the list made a song of 40,000 chord names take minutes.
     std::vector<std::string> keys;
     keys.reserve(names.size());
     for (const std::string& name : names)
         keys.push_back(CaseFolded(name));
+    // In the list's order already, so that the list has nothing left to sort and the texts lie
+    // in memory in the order the list goes through them.
     QStringList texts;
     texts.reserve(static_cast<qsizetype>(names.size()));
-    for (std::size_t i : FirstOfEachKey(keys))
+    for (std::size_t i : InKeyOrder(keys, FirstOfEachKey(keys)))
         texts.append(QString::fromStdString(names[i]));
     SetListStrings(res::IDC_CHORDS_LIST, std::move(texts));
 }

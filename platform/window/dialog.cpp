@@ -23,7 +23,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <numeric>
 
 namespace fw::platform {
 namespace {
@@ -41,24 +40,32 @@ bool ListOrder(const QString& a, const QString& b)
     return c != 0 ? c < 0 : a < b;
 }
 
-// Sorts as ListOrder does, folding each text's case once instead of in every comparison.
+// ListOrder, faster for texts of ASCII characters, which fold by themselves; the first other
+// character hands the comparison to ListOrder.
+bool FastListOrder(const QString& a, const QString& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const QChar* pa = a.constData();
+    const QChar* pb = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t ca = pa[i].unicode();
+        char16_t cb = pb[i].unicode();
+        if (ca >= 0x80 || cb >= 0x80)
+            return ListOrder(a, b);
+        if (ca >= 'A' && ca <= 'Z')
+            ca = static_cast<char16_t>(ca - 'A' + 'a');
+        if (cb >= 'A' && cb <= 'Z')
+            cb = static_cast<char16_t>(cb - 'A' + 'a');
+        if (ca != cb)
+            return ca < cb;
+    }
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
 void SortInListOrder(QStringList& texts)
 {
-    std::vector<QString> folded;
-    folded.reserve(static_cast<std::size_t>(texts.size()));
-    for (const QString& text : texts)
-        folded.push_back(text.toCaseFolded());
-    std::vector<qsizetype> order(static_cast<std::size_t>(texts.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const int c = folded[static_cast<std::size_t>(a)].compare(folded[static_cast<std::size_t>(b)]);
-        return c != 0 ? c < 0 : texts[a] < texts[b];
-    });
-    QStringList sorted;
-    sorted.reserve(texts.size());
-    for (qsizetype i : order)
-        sorted.append(std::move(texts[i]));
-    texts = std::move(sorted);
+    if (!std::is_sorted(texts.begin(), texts.end(), FastListOrder))
+        std::stable_sort(texts.begin(), texts.end(), FastListOrder);
 }
 
 bool IsSortedList(const QListWidget& list)
@@ -108,11 +115,12 @@ void LayOutAsOneSize(QListWidget& list, const QStringList& texts)
     QListWidgetItem* last = list.item(list.count() - 1);
     if (last == nullptr)
         return;
+    // Uniform first, so that asking for the natural size lays out one entry, not every one.
+    list.setUniformItemSizes(true);
     const QFontMetrics metrics(list.font());
     const QSize natural = list.sizeHintForIndex(list.model()->index(list.count() - 1, 0));
     const int margins = natural.width() - metrics.horizontalAdvance(last->text());
     last->setSizeHint(QSize(margins + WidestText(texts, metrics), natural.height()));
-    list.setUniformItemSizes(true);
 }
 
 // The whole text as a whole number, as the field exchange reads one.

@@ -20,15 +20,13 @@
 
 namespace {
 
-// `count` chord names that differ without regard to case, as a song's scan lists them (first
-// found first), with every name also once in another case, which the window leaves out.
+// `count` chord names that differ without regard to case, as a song's scan lists them: first
+// found first, in no order the list keeps.
 std::vector<std::string> ChordNames(int count, const char* root)
 {
     std::vector<std::string> names;
-    for (int i = 0; i < count; ++i) {
-        names.push_back(std::string(root) + "add" + std::to_string(i));
-        names.push_back(std::string(root) + "ADD" + std::to_string(i));
-    }
+    for (int i = 0; i < count; ++i)
+        names.push_back(std::string(root) + (i % 2 ? "add" : "Sus") + std::to_string((i * 7919) % count));
     return names;
 }
 
