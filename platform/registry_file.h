@@ -43,6 +43,8 @@ struct RegistryLine
     std::string text;
     std::string name;
     std::string data;
+
+    bool operator==(const RegistryLine&) const = default;
 };
 
 struct RegistryDocument
