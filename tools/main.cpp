@@ -18,6 +18,7 @@ extern const Command kShapeCommand;
 extern const Command kRenderCommand;
 extern const Command kDiagramCommand;
 extern const Command kSettingsCommand;
+extern const Command kConfigCommand;
 } // namespace fw::tool
 
 namespace {
@@ -27,7 +28,7 @@ using fw::tool::Command;
 const std::array kCommands{
     &fw::tool::kScanCommand,   &fw::tool::kTransposeCommand, &fw::tool::kLowerCommand,
     &fw::tool::kKeyCommand,    &fw::tool::kShapeCommand,     &fw::tool::kDiagramCommand,
-    &fw::tool::kRenderCommand, &fw::tool::kSettingsCommand,
+    &fw::tool::kRenderCommand, &fw::tool::kSettingsCommand,  &fw::tool::kConfigCommand,
 };
 
 std::string Usage()

@@ -14,8 +14,10 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTimer>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -422,6 +424,25 @@ TEST_F(DocumentOpenTest, RunningOutOfMemoryIsReportedAndTheOtherSongsStay)
 
     PlainDocument::s_failLoading = false;
     EXPECT_NE(app.OpenDocumentFile(QString::fromStdString(file.string())), nullptr);
+}
+
+// A text from outside (a server's message) is shown as it stands, never as markup or a link.
+TEST(MessageBox, ShowsItsTextAsPlainText)
+{
+    test::QtApplication();
+    SetMessageBoxAnswerer({});
+    Qt::TextFormat format = Qt::RichText;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            format = box->textFormat();
+            shown = box->text();
+            box->accept();
+        }
+    });
+    EXPECT_EQ(MessageBox("<b>Hello</b> <a href=\"http://x.invalid\">there</a>"), IDOK);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, QStringLiteral("<b>Hello</b> <a href=\"http://x.invalid\">there</a>"));
 }
 
 } // namespace
