@@ -68,6 +68,14 @@ void SortInListOrder(QStringList& texts)
         std::stable_sort(texts.begin(), texts.end(), FastListOrder);
 }
 
+// A list box entry ordered without regard to case, as sorted list boxes order them.
+class SortedItem : public QListWidgetItem
+{
+public:
+    using QListWidgetItem::QListWidgetItem;
+    bool operator<(const QListWidgetItem& other) const override { return ListOrder(text(), other.text()); }
+};
+
 bool IsSortedList(const QListWidget& list)
 {
     return list.property("sorted").toBool();
@@ -391,8 +399,7 @@ void Dialog::BuildControls()
         }
         case ControlKind::ListBox: {
             auto* list = new QListWidget(this);
-            // A sorted list box keeps its entries in order itself (AddListString, SetListStrings):
-            // the widget's own sorting would place each of many entries one at a time.
+            list->setSortingEnabled(c.style & kSorted);
             list->setVerticalScrollBarPolicy((c.style & kVScroll) ? Qt::ScrollBarAsNeeded
                                                                   : Qt::ScrollBarAlwaysOff);
             list->setProperty("sorted", bool(c.style & kSorted));
@@ -469,6 +476,10 @@ void Dialog::AddListString(int id, const QString& text)
     auto* list = ItemAs<QListWidget>(id);
     if (list == nullptr)
         return;
+    if (list->isSortingEnabled()) {
+        list->addItem(new SortedItem(text)); // the widget puts it in its place
+        return;
+    }
     int row = list->count();
     if (IsSortedList(*list)) {
         // After the last entry that does not come after the text.
@@ -497,6 +508,9 @@ void Dialog::SetListStrings(int id, QStringList texts)
         return;
     if (IsSortedList(*list))
         SortInListOrder(texts);
+    // From now on the list keeps its order itself: the widget's sorting would place each of
+    // tens of thousands of entries on its own.
+    list->setSortingEnabled(false);
     list->setUpdatesEnabled(false);
     list->clear();
     list->addItems(texts); // one insertion for them all

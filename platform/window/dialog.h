@@ -79,7 +79,9 @@ public:
     // case; after the entries equal to it).
     void AddListString(int id, const QString& text);
     // Replaces a list box's entries with `texts` in one go, in the order AddListString would give
-    // them, laid out at one size: for lists of tens of thousands of entries.
+    // them, laid out at one size: for lists of tens of thousands of entries. A sorted list box
+    // filled this way keeps its order through these two functions from then on, not through the
+    // widget's own sorting.
     void SetListStrings(int id, QStringList texts);
 
 protected:

@@ -283,6 +283,11 @@ TEST(Dialog, SortedListsKeepOneOrderAndShowEveryEntryWhole)
     dialog.show();
     auto* list = dialog.ItemAs<QListWidget>(1003);
     ASSERT_NE(list, nullptr);
+    // Added one by one, the widget sorts them.
+    for (const char* text : {"b", "a", "A"})
+        dialog.AddListString(1003, QString::fromUtf8(text));
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text() + list->item(1)->text() + list->item(2)->text(), QStringLiteral("Aab"));
     const QString wide = QStringLiteral("Cmaj7sus4add9add11add13/G#");
     dialog.SetListStrings(1003, {QStringLiteral("b"), QStringLiteral("A"), wide, QStringLiteral("a"),
                                  QStringLiteral("Bb"), QStringLiteral("_x")});
