@@ -36,7 +36,7 @@ int HandOverToQtTool(std::string_view command, Args args)
             "fretwise-tool: %.*s needs %.*s, which is not installed (beside fretwise-tool or in %s)\n",
             static_cast<int>(command.size()), command.data(), static_cast<int>(kQtToolName.size()),
             kQtToolName.data(), FW_QT_TOOL_RELATIVE_DIR);
-        return 1;
+        return kExitFailure;
     }
     std::vector<std::string> words{"fretwise-tool", std::string(command)};
     for (std::string_view arg : args)
@@ -48,7 +48,7 @@ int HandOverToQtTool(std::string_view command, Args args)
     std::fflush(nullptr);
     ::execv(program->c_str(), argv.data());
     std::fprintf(stderr, "fretwise-tool: cannot start %s: %s\n", program->c_str(), std::strerror(errno));
-    return 1;
+    return kExitFailure;
 }
 
 } // namespace fw::tool
