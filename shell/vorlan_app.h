@@ -7,14 +7,15 @@
 #include "audio/rhythm_player.h"
 #include "chords_used_dlg.h"
 #include "diagram/chord_diagram_dlg.h"
+#include "diagram/chord_playback.h"
 #include "diagram/chord_shape.h"
 #include "platform/window/app_services.h"
 #include "platform/window/win_app.h"
 #include "support/message_dlg.h"
 #include "transpose_key_dlg.h"
+#include "update/logic/config_file.h"
 
 #include <QFont>
-#include <QPixmap>
 #include <QPointer>
 #include <memory>
 #include <string>
@@ -52,13 +53,10 @@ public:
     CTransposeKeyDlg& KeyDlg() { return m_keyDlg; }
     CChordDiagramDlg& ChordDiagramDlg() { return m_chordDiagramDlg; }
     CChordShape& CurrentChord() { return m_currentChord; }
+    ChordPlayback& CurrentPlayback() { return m_currentPlayback; }
     CRhythmPlayer& Player() { return m_player; }
-    CMidiOutDevice& MidiDevice() { return m_midi; }
     CAudioControlPanel& AudioPanel() { return m_audioPanel; }
     CMidiDeviceDlg& MidiDeviceDlg() { return m_midiDeviceDlg; }
-    const QPixmap& TopIcon() const { return m_topIcon; }
-    const QPixmap& FrettedIcon() const { return m_frettedIcon; }
-    int Instrument() const { return m_instrument; }
 
     // The screen font ("Courier", 10 points) and the printer font ("FixedSys", 100 printer units
     // high, medium weight, fixed pitch) every song view uses; made by the first view.
@@ -71,8 +69,8 @@ public:
 
     static constexpr const char* kStartedLogText = "Fretwise Started";
     static constexpr const char* kVersionSetting = "FRWVersion";
-    static constexpr const char* kUpdateSourceSetting = "UpdateSource";
-    static constexpr const char* kUpdateDestinationSetting = "UpdateDestination";
+    static constexpr const char* kUpdateSourceSetting = fw::kUpdateSourceSetting;
+    static constexpr const char* kUpdateDestinationSetting = fw::kUpdateDestinationSetting;
     static constexpr const char* kUpdateFailed = "Failed to update FRW";
     static constexpr const char* kSongFolder = "crd";
 
@@ -84,8 +82,7 @@ private:
     CChordsUsedDlg m_chordsUsedDlg;
     CTransposeKeyDlg m_keyDlg;
     CChordShape m_currentChord;
-    QPixmap m_topIcon;
-    QPixmap m_frettedIcon;
+    ChordPlayback m_currentPlayback;
     QPointer<CVorlanView> m_activeView;
     std::unique_ptr<QFont> m_screenFont;
     std::unique_ptr<QFont> m_printerFont;
@@ -99,7 +96,6 @@ private:
     CMidiDeviceDlg m_midiDeviceDlg{m_midi, m_player};
     // After the current chord and the player, whose lock it takes.
     CChordDiagramDlg m_chordDiagramDlg{m_currentChord, m_player.Lock()};
-    int m_instrument = kDefaultInstrument;
     QString m_versionText;
 };
 

@@ -9,6 +9,10 @@ namespace fw {
 
 // The key under which the program keeps all of its settings.
 inline constexpr const char* kProductKey = "SOFTWARE\\Quillon\\Fretwise";
+// The built-in synthesizer's settings name local files and drivers, so they live in a key of their
+// own below the product key, out of reach of the configuration file, which writes only values of
+// the product key itself.
+inline constexpr const char* kSynthKey = "SOFTWARE\\Quillon\\Fretwise\\Synthesizer";
 // The key and value naming the log folder; read, never written.
 inline constexpr const char* kDataDirectoryKey = "SOFTWARE\\Ombrel\\Pellmark\\Pellvane";
 inline constexpr const char* kDataDirectoryValue = "DataDirectory";
@@ -31,5 +35,12 @@ bool SetRegistryString(const std::string& key, const std::string& name, const st
 // Deletes the value. True when the key does not exist (there is nothing to delete) or the value
 // was deleted; false when the key has no such value or the file cannot be read or written.
 bool DeleteRegistryValue(const std::string& key, const std::string& name);
+
+// SetRegistryString and DeleteRegistryValue, telling why they failed: 0 on success, else an errno
+// value: EOVERFLOW for a text longer than kMaxRegistryText, ENOENT for a key without the value to
+// delete, ETIMEDOUT when another process kept the settings file locked, or what the key or the
+// file gave (see platform/registry_functions.h).
+int WriteRegistryString(const std::string& key, const std::string& name, const std::string& value);
+int RemoveRegistryValue(const std::string& key, const std::string& name);
 
 } // namespace fw

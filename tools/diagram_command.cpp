@@ -3,6 +3,7 @@
 #include "command.h"
 #include "diagram/chord_diagram_picture.h"
 #include "diagram/chord_shape.h"
+#include "diagram_usage.h"
 #include "option_values.h"
 
 #include <QByteArray>
@@ -25,6 +26,8 @@ enum class PictureFormat
 
 PictureFormat FormatOfPath(std::string_view path)
 {
+    if (path == "-")
+        throw UsageError("diagram: the picture is written to a file only; name a .png or .svg file for -o");
     const QString name = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
     if (name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
         return PictureFormat::Png;
@@ -75,21 +78,13 @@ int RunDiagram(Args args)
     QSaveFile file(QString::fromUtf8(output.data(), static_cast<qsizetype>(output.size())));
     if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
         !file.commit())
-        throw UsageError("diagram: cannot write '" + std::string(output) + "'");
+        throw Failure("diagram: cannot write '" + std::string(output) +
+                      "': " + file.errorString().toStdString());
     return 0;
 }
 
 } // namespace
 
-extern const Command kDiagramCommand{
-    "diagram",
-    "usage: fretwise-tool diagram CHORD [--variation 1..12] [--stretch 3..6] [--capo TEXT] "
-    "-o OUT.png|OUT.svg [--scale 1..8]\n"
-    "Draws the chord diagram window's picture of a chord name as a song writes it (Am7, C/G,\n"
-    "Bbsus4): the title above the grid of strings and frets, a disc on every string. The variation\n"
-    "(default 4), the finger stretch in frets (default 4) and the capo text (default Open, a number\n"
-    "gives the lowest fret) steer the fingering as in the window. The file's ending chooses PNG or\n"
-    "SVG; the scale multiplies the PNG's pixels, or the size at which the SVG asks to be shown.\n",
-    RunDiagram};
+extern const Command kDiagramCommand{"diagram", kDiagramUsage, RunDiagram};
 
 } // namespace fw::tool

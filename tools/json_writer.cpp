@@ -1,6 +1,6 @@
 #include "json_writer.h"
 
-#include "command.h"
+#include "standard_output.h"
 
 namespace fw::tool {
 namespace {
@@ -9,8 +9,8 @@ constexpr std::size_t kBufferSize = 1 << 20;
 
 } // namespace
 
-JsonWriter::JsonWriter(std::FILE* out)
-    : m_out(out), m_buffer(new char[kBufferSize]), m_capacity(kBufferSize), m_at(m_buffer.get()),
+JsonWriter::JsonWriter()
+    : m_buffer(new char[kBufferSize]), m_capacity(kBufferSize), m_at(m_buffer.get()),
       m_end(m_buffer.get() + kBufferSize)
 {}
 
@@ -19,8 +19,8 @@ JsonWriter::~JsonWriter() = default;
 void JsonWriter::Drain(std::size_t bytes)
 {
     const auto held = static_cast<std::size_t>(m_at - m_buffer.get());
-    if (held > 0 && std::fwrite(m_buffer.get(), 1, held, m_out) != held)
-        throw UsageError("cannot write to standard output");
+    if (held > 0)
+        WriteStandardOutput(std::string_view(m_buffer.get(), held));
     if (bytes > m_capacity) {
         m_buffer.reset(new char[bytes]);
         m_capacity = bytes;
@@ -67,8 +67,6 @@ char* JsonWriter::PutString(char* at, std::string_view text)
 void JsonWriter::Finish()
 {
     Drain(0);
-    if (std::fflush(m_out) != 0)
-        throw UsageError("cannot write to standard output");
 }
 
 } // namespace fw::tool

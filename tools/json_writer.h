@@ -2,20 +2,19 @@
 
 #include <charconv>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string_view>
 
 namespace fw::tool {
 
-// JSON written to a stream as it is made, through a buffer of its own, so that a songbook's
-// analysis is never held as one document. Every function may write to the stream; a failed write
-// throws UsageError.
+// JSON written to standard output as it is made, through a buffer of its own, so that a
+// songbook's analysis is never held as one document. Every function may write; a failed write
+// throws Failure, as WriteStandardOutput does.
 class JsonWriter
 {
 public:
-    explicit JsonWriter(std::FILE* out);
+    JsonWriter();
     ~JsonWriter();
     JsonWriter(const JsonWriter&) = delete;
     JsonWriter& operator=(const JsonWriter&) = delete;
@@ -26,7 +25,7 @@ public:
     // of the same number, as AppendJsonString writes them.
     void String(std::string_view text) { Commit(PutString(Claim(StringRoom(text)), text)); }
     void Number(long long value) { Commit(PutNumber(Claim(kNumberRoom), value)); }
-    // Writes what the buffer holds and flushes the stream.
+    // Writes what the buffer holds.
     void Finish();
 
     // For writing many values at once: Claim gives room for `bytes` bytes, the Put functions
@@ -57,7 +56,6 @@ public:
 private:
     void Drain(std::size_t bytes);
 
-    std::FILE* m_out;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_capacity;
     char* m_at;

@@ -4,6 +4,7 @@
 #include "engine/transposition.h"
 #include "json_writer.h"
 #include "song_text.h"
+#include "standard_output.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,12 +15,6 @@
 
 namespace fw::tool {
 namespace {
-
-void WriteOut(std::string_view bytes)
-{
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
-        throw UsageError("cannot write to standard output");
-}
 
 std::string_view SingleFile(Args args, std::string_view command)
 {
@@ -83,7 +78,7 @@ int RunScan(Args args)
 {
     const SongText song(SingleFile(args, "scan"));
     const std::string_view text = song.View();
-    JsonWriter out(stdout);
+    JsonWriter out;
     out.Raw("{\"chords\":[");
     bool first = true;
     SongAnalysis analysis;
@@ -169,14 +164,16 @@ int RunTranspose(Args args)
         throw UsageError("transpose: missing shift N");
     const long long shift = ParseShift(args[0]);
     const SongText song(SingleFile(args.subspan(1), "transpose"));
-    InLinePieces(song.View(), [&](std::string_view piece) { WriteOut(TransposeText(piece, shift)); });
+    InLinePieces(song.View(),
+                 [&](std::string_view piece) { WriteStandardOutput(TransposeText(piece, shift)); });
     return 0;
 }
 
 int RunLower(Args args)
 {
     const SongText song(SingleFile(args, "lower"));
-    InLinePieces(song.View(), [](std::string_view piece) { WriteOut(ReplaceLowerCaseChords(piece)); });
+    InLinePieces(song.View(),
+                 [](std::string_view piece) { WriteStandardOutput(ReplaceLowerCaseChords(piece)); });
     return 0;
 }
 
@@ -186,7 +183,7 @@ int RunKey(Args args)
     SongAnalysis analysis;
     ScanSong(song.View(), analysis, [](std::span<const ChordRecord>) {});
     const int key = DetectKey(analysis.cellCounts);
-    WriteOut(std::to_string(key) + "\t" + std::string(KeyName(key)) + "\n");
+    WriteStandardOutput(std::to_string(key) + "\t" + std::string(KeyName(key)) + "\n");
     return 0;
 }
 

@@ -19,7 +19,7 @@ constexpr std::size_t kHugePage = 2 << 20;
 
 [[noreturn]] void CannotRead(const std::string& shownName)
 {
-    throw UsageError("cannot read " + shownName + ": " + std::strerror(errno));
+    throw Failure("cannot read " + shownName + ": " + std::strerror(errno));
 }
 
 // Reads into [at, at + room) until the end of the input or the room is full; returns the count.
@@ -70,7 +70,7 @@ SongText::SongText(std::string_view path)
         const std::string name(path);
         const Descriptor file{::open(name.c_str(), O_RDONLY | O_CLOEXEC)};
         if (file.value < 0)
-            throw UsageError("cannot open " + name + ": " + std::strerror(errno));
+            throw Failure("cannot open " + name + ": " + std::strerror(errno));
         struct stat status
         {};
         const bool large = ::fstat(file.value, &status) == 0 && S_ISREG(status.st_mode) &&

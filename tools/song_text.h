@@ -14,7 +14,7 @@ namespace fw::tool {
 class SongText
 {
 public:
-    // Throws UsageError when the file cannot be read.
+    // Throws Failure when the file cannot be read.
     explicit SongText(std::string_view path);
     ~SongText();
     SongText(const SongText&) = delete;

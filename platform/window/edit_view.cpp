@@ -154,7 +154,10 @@ QByteArray EditView::FileBytes() const
 void EditView::ShareTextOf(const EditView& other)
 {
     m_encoding = other.m_encoding;
+    // Showing the text in another window is no change of it.
+    m_settingText = true;
     setDocument(other.document());
+    m_settingText = false;
 }
 
 void EditView::SetWindowText(std::string_view text)

@@ -126,7 +126,7 @@ TEST(RootMatch, AgreesWithTheRootPartRuleAndTheTableSearch)
                         if (end == 0)
                             continue;
                         const std::string word = text.substr(0, end);
-                        const std::string root = reference::RootPartOf(word, text[end]);
+                        const std::string root(reference::RootPartOf(word, text[end]));
                         const std::optional<int> cell = reference::CellOf(root, table->Cells());
                         const auto* w = reinterpret_cast<const unsigned char*>(text.data());
                         const RootMatch match = MatchRoot(w, *table);

@@ -1,9 +1,9 @@
 // Speed of the song view: the time from a key press in the editor to the end of the rescan and
 // hand-over (Chords Used list, key dialog, player), for songbooks of 10 KB, 100 KB and 1 MB, typed
-// into a line in the middle and into the widest line, and the start-up to a shown main window
-// with one song open. A real view, offscreen. The songbooks are the real chord sheets of the
-// corpus one after another, different songs rather than one verse repeated (a repeated text
-// trains the branch predictor).
+// into a line in the middle and into the widest line; the start-up to a shown main window with one
+// song open, and the part of it that the splash window takes when no configuration server is set.
+// A real view, offscreen. The songbooks are the real chord sheets of the corpus one after another,
+// different songs rather than one verse repeated (a repeated text trains the branch predictor).
 #include "platform/qt_application.h"
 #include "platform/test_environment.h"
 #include "platform/test_files.h"
@@ -12,6 +12,7 @@
 #include "platform/window/standard_ids.h"
 #include "shell/vorlan_app.h"
 #include "shell/vorlan_view.h"
+#include "update/splash_dlg.h"
 
 #include <QTest>
 #include <QTextBlock>
@@ -130,6 +131,18 @@ void BM_StartUpWithOneSong(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StartUpWithOneSong)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Shown, painted once, the check posted and run (nothing to fetch), closed.
+void BM_SplashWithoutAServer(benchmark::State& state)
+{
+    fw::test::QtApplication();
+    fw::test::TestEnvironment env;
+    for (auto _ : state) {
+        fw::CSplashDlg splash;
+        benchmark::DoNotOptimize(splash.DoModal());
+    }
+}
+BENCHMARK(BM_SplashWithoutAServer)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/program_file.h"
 #include "platform/qt_application.h"
 #include "platform/test_environment.h"
 #include "platform/test_files.h"
@@ -17,11 +18,24 @@
 #include "support/settings_store.h"
 
 #include <QCoreApplication>
+#include <QKeySequence>
+#include <QString>
 #include <deque>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Qt's strings and keys as gtest shows them in a failure.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QKeySequence& key, std::ostream* os)
+{
+    *os << key.toString().toStdString();
+}
 
 namespace fw::test {
 
@@ -66,6 +80,7 @@ protected:
         platform::SetShellOpenHandler({});
         platform::SetFileNamePrompt({});
         platform::SetPrintDialogHandler({});
+        platform::SetProgramFileForTests({});
         std::filesystem::current_path(m_oldFolder);
     }
 
@@ -73,8 +88,8 @@ protected:
     void Start(const QStringList& arguments = {})
     {
         // The built-in synthesizer plays into a file: the machine may have no sound.
-        SetRegistryString(kProductKey, "Synth Audio Driver", "file");
-        SetRegistryString(kProductKey, "Synth Audio File", (m_env.Root() / "synth.wav").string());
+        SetRegistryString(kSynthKey, "Synth Audio Driver", "file");
+        SetRegistryString(kSynthKey, "Synth Audio File", (m_env.Root() / "synth.wav").string());
         app = std::make_unique<CVorlanApp>();
         app->SetArguments(arguments);
         ASSERT_TRUE(app->InitInstance());

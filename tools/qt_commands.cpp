@@ -1,0 +1,21 @@
+// The commands of fretwise-tool-qt: those of fretwise-tool that need Qt.
+#include "command.h"
+
+#include <array>
+
+namespace fw::tool {
+
+extern const Command kDiagramCommand;
+
+namespace {
+
+const std::array kCommands{&kDiagramCommand};
+
+} // namespace
+
+std::span<const Command* const> ToolCommands()
+{
+    return kCommands;
+}
+
+} // namespace fw::tool
