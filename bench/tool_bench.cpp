@@ -22,12 +22,22 @@ namespace {
 
 constexpr std::size_t kBookSize = 16 << 20;
 
+// The songbook is made by a child process, so that this one stays small: a child's peak memory
+// as the system reports it counts the memory of its parent before the new program starts.
 const std::string& BookFile()
 {
     static const std::string path = [] {
         const auto file = std::filesystem::temp_directory_path() /
                           ("fretwise-tool-bench-" + std::to_string(::getpid()) + ".crd");
-        std::ofstream(file, std::ios::binary) << fw::bench::Songbook(kBookSize);
+        const pid_t maker = ::fork();
+        if (maker == 0) {
+            std::ofstream(file, std::ios::binary) << fw::bench::Songbook(kBookSize);
+            ::_exit(0);
+        }
+        int status = 0;
+        if (maker < 0 || ::waitpid(maker, &status, 0) != maker || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0)
+            std::abort();
         return file.string();
     }();
     return path;
