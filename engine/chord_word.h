@@ -52,13 +52,18 @@ constexpr std::array<std::uint32_t, 8> MakeSuffixSlots()
 }
 inline constexpr std::array<std::uint32_t, 8> kSuffixSlots = MakeSuffixSlots();
 
-// True when the three bytes at p spell sus, maj, min, dim, aug or add. A piece that reaches the
-// word's ending character never matches (the suffix list holds only letters), so only pieces of
-// three characters inside the word need a test.
+// True when three bytes (the lowest first) spell sus, maj, min, dim, aug or add.
+inline bool IsSuffixWordAt(std::uint32_t three)
+{
+    return kSuffixSlots[SuffixSlot(three)] == three;
+}
+
+// True when the three bytes at p spell one. A piece that reaches the word's ending character
+// never matches (the suffix list holds only letters), so only pieces of three characters inside
+// the word need a test.
 inline bool IsSuffixWordAt(const unsigned char* p)
 {
-    const std::uint32_t three = LoadThree(p);
-    return kSuffixSlots[SuffixSlot(three)] == three;
+    return IsSuffixWordAt(LoadThree(p));
 }
 
 constexpr std::array<bool, 256> MakeRootPartEnds()
@@ -113,6 +118,31 @@ FW_HOT_INLINE RootMatch MatchRoot(const unsigned char* w, const LookupTable& tab
     const bool suffixFirst = table.FirstRootLetter() == 'a' && IsSuffixWordAt(w);
     const bool ends = EndsRootPart(w + length);
     if ((letter < 7u) & ends & !suffixFirst)
+        return {table.CellOfParts(letter, accidental, minor), length};
+    return {};
+}
+
+// The same for a word the scan has at hand in registers: its first eight bytes as a number (the
+// lowest byte first) and its word ends from its first byte on as the bits of `ends`. Nothing is
+// read from memory but the tables, so the test does not wait on one load after another.
+FW_HOT_INLINE RootMatch MatchRootBits(std::uint64_t bytes, std::uint64_t ends, const LookupTable& table)
+{
+    constexpr std::uint32_t kMaj = PackThree("maj"), kMin = PackThree("min");
+    const unsigned letter = static_cast<unsigned char>((bytes & 0xFF) - table.FirstRootLetter());
+    const unsigned second = (bytes >> 8) & 0xFF;
+    const unsigned accidental = kAccidentals[second];
+    const unsigned afterRoot = accidental != 0 ? 2 : 1;
+    const auto three = static_cast<std::uint32_t>(bytes >> (8 * afterRoot)) & 0xFFFFFF;
+    const bool minor = ((three & 0xFF) == 'm') & (three != kMaj) & (three != kMin);
+    const unsigned length = afterRoot + (minor ? 1 : 0);
+    const auto after = static_cast<std::uint32_t>(bytes >> (8 * length)) & 0xFFFFFF;
+    const bool digit = (after & 0xFF) - '0' < 10u;
+    const bool suffix = IsSuffixWordAt(after);
+    const bool stops = (((ends >> length) & 1) != 0) | digit | suffix;
+    // Only the lower-case table has root letters (a, d) that begin suffix words.
+    const bool suffixFirst =
+        table.FirstRootLetter() == 'a' && IsSuffixWordAt(static_cast<std::uint32_t>(bytes) & 0xFFFFFF);
+    if ((letter < 7u) & stops & !suffixFirst)
         return {table.CellOfParts(letter, accidental, minor), length};
     return {};
 }

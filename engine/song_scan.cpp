@@ -248,12 +248,13 @@ private:
                     after = HandleForcedWords(HandleAnyWord(i));
                     records = HeldRecords();
                 } else {
-                    const detail::RootMatch root = detail::MatchRoot(w, m_table);
+                    const std::uint64_t ends = detail::BitsAt(block.ends, next.ends, offset);
+                    const detail::RootMatch root = detail::MatchRootBits(LoadLittle64(w), ends, m_table);
                     if (root.cell < 0) {
                         candidates &= candidates - 1;
                         continue;
                     }
-                    after = AddChord(i, w, detail::BitsAt(block.ends, next.ends, offset), root, records);
+                    after = AddChord(i, w, ends, root, records);
                 }
                 p = after;
                 candidates &= detail::BitsFrom(p, base);

@@ -106,8 +106,9 @@ TEST(TextBlocks, BothClassifiersGiveThePlainMasks)
     }
 }
 
-// Every word of up to three characters from the bytes that matter to a root part, each followed
-// by every ending character that matters and by more bytes that may spell a suffix.
+// Every word of up to three characters (tested with both forms of the root test) from the bytes that matter
+// to a root part, each followed by every ending character that matters and by more bytes that may spell a
+// suffix.
 TEST(RootMatch, AgreesWithTheRootPartRuleAndTheTableSearch)
 {
     const std::string_view alphabet = "ABCGHabcdgh#bmijnsuM7 /.\x80";
@@ -130,9 +131,18 @@ TEST(RootMatch, AgreesWithTheRootPartRuleAndTheTableSearch)
                         const std::optional<int> cell = reference::CellOf(root, table->Cells());
                         const auto* w = reinterpret_cast<const unsigned char*>(text.data());
                         const RootMatch match = MatchRoot(w, *table);
+                        std::uint64_t ends = 0;
+                        std::uint64_t bytes = 0;
+                        for (int k = 7; k >= 0; --k) {
+                            ends |= static_cast<std::uint64_t>(IsWordEnd(w[k])) << k;
+                            bytes = bytes << 8 | w[k];
+                        }
+                        const RootMatch fromBits = MatchRootBits(bytes, ends, *table);
                         ASSERT_EQ(match.cell, cell.value_or(-1)) << '"' << word << '"';
+                        ASSERT_EQ(fromBits.cell, match.cell) << '"' << word << '"';
                         if (cell) {
                             ASSERT_EQ(match.length, root.size()) << '"' << word << '"';
+                            ASSERT_EQ(fromBits.length, root.size()) << '"' << word << '"';
                             ++chords;
                         }
                     }
