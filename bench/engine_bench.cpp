@@ -3,6 +3,7 @@
 // chord files are written; argument 0 is 1 MB of real chord sheets, argument 2 1 MB of lyrics
 // without chords.
 #include "engine/song_analysis.h"
+#include "engine/text_path.h"
 #include "engine/transposition.h"
 #include "songbook.h"
 
@@ -112,9 +113,28 @@ void BM_TransposeText(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// The same two on the portable path, which processors without AVX2 take.
+void BM_RescanSongPortable(benchmark::State& state)
+{
+    const fw::TextPath before = fw::CurrentTextPath();
+    fw::UseTextPath(fw::TextPath::Portable);
+    BM_RescanSong(state);
+    fw::UseTextPath(before);
+}
+
+void BM_TransposeTextPortable(benchmark::State& state)
+{
+    const fw::TextPath before = fw::CurrentTextPath();
+    fw::UseTextPath(fw::TextPath::Portable);
+    BM_TransposeText(state);
+    fw::UseTextPath(before);
+}
+
 } // namespace
 
 BENCHMARK(BM_ScanSong)->Arg(1)->Arg(10)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RescanSong)->Arg(1)->Arg(10)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransposeText)->Arg(1)->Arg(10)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RescanSongPortable)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransposeTextPortable)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
