@@ -1,6 +1,7 @@
 #include "block_text.h"
 #include "chord_word.h"
 #include "song_analysis.h"
+#include "text_blocks_vector.h"
 #include "text_path.h"
 #include "work_text.h"
 
@@ -196,7 +197,7 @@ public:
     void Run()
     {
         if (CurrentTextPath() == TextPath::Vector)
-            RunBlocks<&detail::ClassifyScanVector>();
+            RunVectorBlocks();
         else
             RunBlocks<&detail::ClassifyScanPortable>();
         if (m_batches != nullptr) {
@@ -219,7 +220,11 @@ private:
     //
     // The loop keeps its place in the chord list in locals: the records' offsets have the type of
     // the scanner's counters, so a count kept in the scanner would be read anew after every store.
-    template <detail::ScanBits (*Classify)(const unsigned char*, unsigned char)> void RunBlocks()
+    // The loop compiled for AVX2, with the vector classifier inlined into it.
+    FW_AVX2 void RunVectorBlocks() { RunBlocks<&detail::ClassifyScanVector>(); }
+
+    template <detail::ScanBits (*Classify)(const unsigned char*, unsigned char)>
+    FW_HOT_INLINE void RunBlocks()
     {
         const std::size_t size = m_work.TextSize();
         const unsigned char first = m_table.FirstRootLetter();

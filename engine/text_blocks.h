@@ -147,8 +147,6 @@ inline TransposeBits ClassifyTransposePortable(const unsigned char* p, unsigned 
     return bits;
 }
 
-// The same with AVX2; only to be called where VectorPathAvailable() holds.
-ScanBits ClassifyScanVector(const unsigned char* p, unsigned char firstLetter);
-TransposeBits ClassifyTransposeVector(const unsigned char* p, unsigned char firstLetter);
+// The same with AVX2 is in text_blocks_vector.h.
 
 } // namespace fw::detail

@@ -2,6 +2,7 @@
 
 #include "block_text.h"
 #include "chord_word.h"
+#include "text_blocks_vector.h"
 #include "text_path.h"
 
 #include <array>
@@ -34,7 +35,7 @@ public:
     std::string Run()
     {
         if (CurrentTextPath() == TextPath::Vector)
-            RunBlocks<&detail::ClassifyTransposeVector>();
+            RunBlocks<&VectorClassify>();
         else
             RunBlocks<&detail::ClassifyTransposePortable>();
         CopyUpTo(m_text.size(), 0);
@@ -55,6 +56,14 @@ private:
     // Every piece begins at a word start; only those that begin with a root letter can be
     // rewritten, and only line feeds without a carriage return before them gain one. The
     // classifier finds both 64 bytes at a time, and everything in between is copied as it is.
+    // The vector classifier called for each block: inlined into a loop compiled for AVX2, as the
+    // scan has it, it made chord-dense text slower here.
+    [[gnu::noinline]] FW_AVX2 static detail::TransposeBits VectorClassify(const unsigned char* p,
+                                                                          unsigned char first)
+    {
+        return detail::ClassifyTransposeVector(p, first);
+    }
+
     template <detail::TransposeBits (*Classify)(const unsigned char*, unsigned char)> void RunBlocks()
     {
         const std::size_t size = m_text.size();

@@ -2,6 +2,7 @@
 // for: every byte, every pair of bytes where pairs matter, and random text.
 #include "engine/chord_word.h"
 #include "engine/text_blocks.h"
+#include "engine/text_blocks_vector.h"
 #include "engine/text_path.h"
 #include "engine/vocabulary.h"
 #include "reference_engine.h"

@@ -1,15 +1,23 @@
+#pragma once
+
 #include "text_blocks.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #define FW_TEXT_BLOCKS_AVX2 1
 #include <immintrin.h>
+// Code that runs only where VectorPathAvailable() holds.
+#define FW_AVX2 __attribute__((target("avx2")))
+#else
+#define FW_AVX2
 #endif
 
+// The vector classifiers, in a header so that the scan and the transposition can compile their
+// loops for AVX2 with the classifiers inlined into them.
 namespace fw::detail {
 
 #if defined(FW_TEXT_BLOCKS_AVX2)
 
-namespace {
+namespace vector_blocks {
 
 // A set of bytes below 0x80 as two tables of 16 indexed by the low and the high half of a byte:
 // a byte is in the set when its two entries share a bit. Each high half that holds members gets
@@ -67,11 +75,9 @@ constexpr PairTables MakePairTables()
 }
 
 // Bytes from 0x80 on end words too; their high bit is tested on its own.
-constexpr NibbleTables kWordEndTables = MakeNibbleTables([](unsigned char c) { return kWordEnds[c]; });
-constexpr NibbleTables kFollowTables = MakeNibbleTables(MayFollowRootLetter);
-constexpr PairTables kPairTables = MakePairTables();
-
-#define FW_AVX2 __attribute__((target("avx2")))
+inline constexpr NibbleTables kWordEndTables = MakeNibbleTables([](unsigned char c) { return kWordEnds[c]; });
+inline constexpr NibbleTables kFollowTables = MakeNibbleTables(MayFollowRootLetter);
+inline constexpr PairTables kPairTables = MakePairTables();
 
 FW_AVX2 inline __m256i Load(const unsigned char* p)
 {
@@ -160,20 +166,22 @@ FW_AVX2 inline TransposeHalf ClassifyTransposeHalf(const unsigned char* p, __m25
             Bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')))};
 }
 
-} // namespace
+} // namespace vector_blocks
 
-FW_AVX2 ScanBits ClassifyScanVector(const unsigned char* p, unsigned char firstLetter)
+FW_AVX2 inline ScanBits ClassifyScanVector(const unsigned char* p, unsigned char firstLetter)
 {
     const __m256i first = _mm256_set1_epi8(static_cast<char>(firstLetter));
+    using namespace vector_blocks;
     const ScanHalf a = ClassifyScanHalf(p, first);
     const ScanHalf b = ClassifyScanHalf(p + 32, first);
     return {Join(a.ends, b.ends), Join(a.letters, b.letters), Join(a.follows, b.follows),
             Join(a.directives, b.directives)};
 }
 
-FW_AVX2 TransposeBits ClassifyTransposeVector(const unsigned char* p, unsigned char firstLetter)
+FW_AVX2 inline TransposeBits ClassifyTransposeVector(const unsigned char* p, unsigned char firstLetter)
 {
     const __m256i first = _mm256_set1_epi8(static_cast<char>(firstLetter));
+    using namespace vector_blocks;
     const TransposeHalf a = ClassifyTransposeHalf(p, first);
     const TransposeHalf b = ClassifyTransposeHalf(p + 32, first);
     return {Join(a.ends, b.ends), Join(a.letters, b.letters), Join(a.follows, b.follows),
@@ -183,12 +191,12 @@ FW_AVX2 TransposeBits ClassifyTransposeVector(const unsigned char* p, unsigned c
 #else
 
 // Never chosen: VectorPathAvailable() is false where there is no vector path.
-ScanBits ClassifyScanVector(const unsigned char* p, unsigned char firstLetter)
+inline ScanBits ClassifyScanVector(const unsigned char* p, unsigned char firstLetter)
 {
     return ClassifyScanPortable(p, firstLetter);
 }
 
-TransposeBits ClassifyTransposeVector(const unsigned char* p, unsigned char firstLetter)
+inline TransposeBits ClassifyTransposeVector(const unsigned char* p, unsigned char firstLetter)
 {
     return ClassifyTransposePortable(p, firstLetter);
 }
