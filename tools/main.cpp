@@ -15,6 +15,9 @@ extern const Command kShapeCommand;
 extern const Command kRenderCommand;
 extern const Command kDiagramCommand;
 extern const Command kSettingsCommand;
+extern const Command kResultsCommand;
+extern const Command kQueryCommand;
+extern const Command kSearchCommand;
 } // namespace fw::tool
 
 namespace {
@@ -24,7 +27,8 @@ using fw::tool::Command;
 const std::array kCommands{
     &fw::tool::kScanCommand,   &fw::tool::kTransposeCommand, &fw::tool::kLowerCommand,
     &fw::tool::kKeyCommand,    &fw::tool::kShapeCommand,     &fw::tool::kDiagramCommand,
-    &fw::tool::kRenderCommand, &fw::tool::kSettingsCommand,
+    &fw::tool::kRenderCommand, &fw::tool::kSettingsCommand,  &fw::tool::kResultsCommand,
+    &fw::tool::kQueryCommand,  &fw::tool::kSearchCommand,
 };
 
 void PrintUsage()

@@ -32,6 +32,18 @@ std::string BuildQueryRequest(std::string_view searchText, std::string_view quer
     return request;
 }
 
+std::string ToCrLf(std::string_view answer)
+{
+    std::string text;
+    text.reserve(answer.size() + answer.size() / 32);
+    for (char c : answer) {
+        if (c == '\n')
+            text += '\r';
+        text += c;
+    }
+    return text;
+}
+
 bool IsRedirect(std::string_view response)
 {
     return response.find("302 ") != std::string_view::npos;

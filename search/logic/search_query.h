@@ -15,6 +15,10 @@ std::string BuildQueryRequest(std::string_view searchText, std::string_view quer
 // An answer is a redirect when it holds "302 " anywhere.
 bool IsRedirect(std::string_view response);
 
+// An answer as the search window takes it: every "\n" made "\r\n", so a "\r\n" that is already
+// there becomes "\r\r\n".
+std::string ToCrLf(std::string_view answer);
+
 // The words an empty search text stands for.
 inline constexpr const char* kDefaultSearchWords = "Life";
 

@@ -41,6 +41,12 @@ TEST(SearchQuery, ARedirectIsAnyAnswerHoldingThreeZeroTwoAndABlank)
     EXPECT_FALSE(IsRedirect("HTTP/1.1 3020 "));
 }
 
+TEST(SearchQuery, AnAnswerIsTakenWithEveryLineFeedMadeCrLf)
+{
+    EXPECT_EQ(ToCrLf("a\nb\r\nc\r"), "a\r\nb\r\r\nc\r");
+    EXPECT_EQ(ToCrLf(""), "");
+}
+
 struct DecodeCase
 {
     std::string text;
