@@ -24,9 +24,9 @@ bool IsSynthesizer(int technology)
 std::string SettingOrDefault(const char* name, const std::string& fallback)
 {
     std::string value;
-    if (GetRegistryString(kProductKey, name, value))
+    if (GetRegistryString(kSynthKey, name, value))
         return value;
-    SetRegistryString(kProductKey, name, fallback);
+    SetRegistryString(kSynthKey, name, fallback);
     return fallback;
 }
 
@@ -40,7 +40,7 @@ CMidiOutDevice::CMidiOutDevice()
     synth.audioDriver = SettingOrDefault(kAudioDriverSetting, synth.audioDriver);
     synth.soundFont = SettingOrDefault(kSoundFontSetting, synth.soundFont);
     std::string file;
-    if (GetRegistryString(kProductKey, kAudioFileSetting, file))
+    if (GetRegistryString(kSynthKey, kAudioFileSetting, file))
         synth.audioFile = file;
     platform::SetBuiltInSynthSettings(synth);
     m_deviceIndex = platform::MidiOutGetNumDevs() - 1;

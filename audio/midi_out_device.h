@@ -18,7 +18,8 @@ class CRhythmPlayer;
 class CMidiOutDevice : public IMidiOut
 {
 public:
-    // Settings of the built-in synthesizer, written back with their defaults when not set.
+    // Settings of the built-in synthesizer under kSynthKey, written back with their defaults when
+    // not set.
     static constexpr const char* kAudioDriverSetting = "Synth Audio Driver";
     static constexpr const char* kSoundFontSetting = "Synth Sound Font";
     // The WAV file the "file" audio driver writes; read only, no default is written.

@@ -57,6 +57,25 @@ const DialogTemplate* Dialog(int id)
         t.controls.insert(t.controls.begin(), picture);
         return t;
     }();
+    static const DialogTemplate splash = [] {
+        DialogTemplate t{IDD_SPLASH,
+                         QString(),
+                         QStringLiteral("Arial"),
+                         16,
+                         186,
+                         183,
+                         kDialogCentered | kDialogNoCaption,
+                         {
+                             Control(ControlKind::Static, IDC_VERSION, "", 57, 170, 72, 8, kCentered),
+                             Control(ControlKind::Static, IDC_PROGRESS, "Downloading file - Please wait...",
+                                     7, 7, 171, 9, kCentered | kHidden),
+                         }};
+        ControlTemplate picture =
+            Control(ControlKind::Picture, IDC_SPLASH_PICTURE, "", 7, 7, 171, 169, kCenterImage);
+        picture.image = IDB_SPLASH;
+        t.controls.insert(t.controls.begin(), picture);
+        return t;
+    }();
     static const DialogTemplate message{
         IDD_MESSAGE,
         QStringLiteral("Fretwise"),
@@ -72,6 +91,8 @@ const DialogTemplate* Dialog(int id)
         return &key;
     case IDD_CHORDS_USED:
         return &chords;
+    case IDD_SPLASH:
+        return &splash;
     case IDD_ABOUTBOX:
         return &about;
     case IDD_CHORD_DIAGRAM:

@@ -279,6 +279,90 @@ QPixmap ProgramPixmap(int size)
     return pixmap;
 }
 
+// The splash window's picture: a fretboard with a chord fingered on it, the product's name and
+// pick, and the chords of a song. The version label sits on the light strip at the bottom.
+QPixmap SplashPixmap()
+{
+    constexpr int kWidth = 519;
+    constexpr int kHeight = 524;
+    QPixmap pixmap(kWidth, kHeight);
+    pixmap.fill(Qt::white);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    QLinearGradient night(0, 0, 0, kHeight);
+    night.setColorAt(0, QColor(58, 34, 20));
+    night.setColorAt(1, QColor(24, 14, 10));
+    p.setPen(Qt::NoPen);
+    p.setBrush(night);
+    p.drawRoundedRect(QRectF(24, 24, kWidth - 48, kHeight - 84), 18, 18);
+
+    // The fretboard, seen from the player: six strings across five frets, the nut at the top.
+    const QRectF board(64, 92, 150, 300);
+    QLinearGradient wood(board.topLeft(), board.topRight());
+    wood.setColorAt(0, QColor(120, 72, 36));
+    wood.setColorAt(0.5, QColor(150, 94, 48));
+    wood.setColorAt(1, QColor(112, 66, 32));
+    p.setBrush(wood);
+    p.drawRect(board);
+    p.setBrush(QColor(236, 228, 204));
+    p.drawRect(QRectF(board.left() - 4, board.top() - 10, board.width() + 8, 10));
+    p.setPen(QPen(QColor(196, 196, 188), 3));
+    for (int fret = 1; fret <= 5; ++fret)
+        p.drawLine(QPointF(board.left(), board.top() + fret * 60),
+                   QPointF(board.right(), board.top() + fret * 60));
+    for (int string = 0; string < 6; ++string) {
+        const double x = board.left() + 10 + string * 26;
+        p.setPen(QPen(QColor(230, 226, 214), 1 + (5 - string) * 0.4));
+        p.drawLine(QPointF(x, board.top() - 10), QPointF(x, board.bottom()));
+    }
+    // C major: strings 5, 4 and 2 stopped at frets 3, 2 and 1; the low E muted.
+    const struct
+    {
+        int string;
+        int fret;
+    } fingers[] = {{1, 3}, {2, 2}, {4, 1}};
+    p.setPen(QPen(QColor(20, 50, 20), 2));
+    p.setBrush(QColor(30, 140, 60));
+    for (const auto& finger : fingers)
+        p.drawEllipse(QPointF(board.left() + 10 + finger.string * 26, board.top() + finger.fret * 60 - 30),
+                      11, 11);
+    p.setPen(QPen(QColor(200, 60, 40), 3));
+    const double muted = board.left() + 10;
+    p.drawLine(QPointF(muted - 7, board.top() - 30), QPointF(muted + 7, board.top() - 16));
+    p.drawLine(QPointF(muted + 7, board.top() - 30), QPointF(muted - 7, board.top() - 16));
+
+    // The name, the pick and what the program is for.
+    QFont title(QStringLiteral("DejaVu Serif"));
+    title.setPixelSize(64);
+    title.setBold(true);
+    p.setFont(title);
+    p.setPen(QColor(246, 232, 196));
+    p.drawText(QRectF(226, 120, 270, 80), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Fret"));
+    p.drawText(QRectF(226, 190, 270, 80), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("wise"));
+    p.drawPixmap(QRectF(384, 54, 84, 84), ProgramPixmap(168), QRectF(0, 0, 168, 168));
+    QFont words(QStringLiteral("DejaVu Sans"));
+    words.setPixelSize(19);
+    p.setFont(words);
+    p.setPen(QColor(222, 196, 150));
+    p.drawText(QRectF(228, 278, 250, 90), Qt::AlignLeft | Qt::TextWordWrap,
+               QStringLiteral("Chord sheets for guitarists: found, transposed, fingered and played."));
+
+    // A line of a song with its chords.
+    QFont chords(QStringLiteral("DejaVu Sans Mono"));
+    chords.setPixelSize(24);
+    chords.setBold(true);
+    p.setFont(chords);
+    p.setPen(QColor(236, 150, 60));
+    p.drawText(QRectF(56, 404, 420, 32), Qt::AlignLeft, QStringLiteral("C     G/B    Am    F"));
+    chords.setBold(false);
+    chords.setPixelSize(20);
+    p.setFont(chords);
+    p.setPen(QColor(210, 200, 180));
+    p.drawText(QRectF(56, 434, 420, 30), Qt::AlignLeft, QStringLiteral("Sing it once, then sing it again"));
+    return pixmap;
+}
+
 } // namespace
 
 QIcon ButtonImage(int commandId)
@@ -323,6 +407,8 @@ QIcon Icon(int id)
 
 QPixmap Bitmap(int id)
 {
+    if (id == IDB_SPLASH)
+        return SplashPixmap();
     if (id != IDB_PRODUCT)
         return QPixmap();
     // The product picture: the pick on a fretboard.

@@ -17,7 +17,7 @@ const platform::MenuTemplate* Menu(int id);
 std::vector<platform::AcceleratorTemplate> Accelerators(int id);
 const platform::ToolbarTemplate* Toolbar(int id);
 
-// Dialog templates 131, 132, 134, 147 and 151; null for another id.
+// Dialog templates 131, 132, 133, 134, 147 and 151; null for another id.
 const platform::DialogTemplate* Dialog(int id);
 
 // The toolbar image of a command (empty for a command without one).
@@ -25,7 +25,7 @@ QIcon ButtonImage(int commandId);
 // Icons: 128 the program, 129 a song, 145 and 146 the diagram's discs (32 x 32).
 QIcon Icon(int id);
 QPixmap IconPixmap(int id);
-// Bitmap 140: the product picture of the About box.
+// Bitmap 140: the product picture of the About box; 142: the splash window's picture (519 x 524).
 QPixmap Bitmap(int id);
 
 } // namespace fw::res

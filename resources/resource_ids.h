@@ -14,6 +14,7 @@ inline constexpr int IDR_FRWTYPE = 129;
 inline constexpr int IDD_SEARCH_INTERNET = 100;
 inline constexpr int IDD_TRANSPOSE_KEY = 131;
 inline constexpr int IDD_CHORDS_USED = 132;
+inline constexpr int IDD_SPLASH = 133;
 inline constexpr int IDD_ABOUTBOX = 134;
 inline constexpr int IDD_AUDIO_CONTROL_PANEL = 143;
 inline constexpr int IDD_CHORD_DIAGRAM = 147;
@@ -21,8 +22,12 @@ inline constexpr int IDD_MESSAGE = 151;
 inline constexpr int IDD_MIDI_DEVICE = 152;
 
 inline constexpr int IDB_PRODUCT = 140;
+inline constexpr int IDB_SPLASH = 142;
 inline constexpr int IDI_FRETTED = 145; // a dark red disc
 inline constexpr int IDI_TOP = 146;     // a dark green disc
+
+// The program's own window messages.
+inline constexpr int WM_CHECK_CONFIG = WM_USER + 10;
 
 // Commands of the program.
 inline constexpr int ID_TRANSPOSE_SONG = 32776;
@@ -51,7 +56,9 @@ inline constexpr int IDC_CURRENT_KEY = 1002;
 inline constexpr int IDC_NEW_KEY = 1003;
 inline constexpr int IDC_TRANSPOSE = 1025;
 inline constexpr int IDC_CHORDS_LIST = 1003;
+inline constexpr int IDC_SPLASH_PICTURE = 136;
 inline constexpr int IDC_VERSION = 1027;
+inline constexpr int IDC_PROGRESS = 1030;
 inline constexpr int IDC_CHORD_TITLE = 1060;
 inline constexpr int IDC_CHORD_VARIATION = 1064;
 inline constexpr int IDC_FINGER_STRETCH = 1065;

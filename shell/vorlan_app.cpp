@@ -13,6 +13,8 @@
 #include "resources/strings.h"
 #include "support/log.h"
 #include "support/settings_store.h"
+#include "update/program_replacement.h"
+#include "update/splash_dlg.h"
 #include "vorlan_doc.h"
 #include "vorlan_view.h"
 
@@ -27,21 +29,6 @@ CVorlanApp*& TheApp()
 {
     static CVorlanApp* app = nullptr;
     return app;
-}
-
-// Replaces `destination` by a copy of `source` so that a crash never leaves half a program: the
-// copy goes to a new file beside the destination and is then renamed over it.
-void CopyOver(const std::filesystem::path& source, const std::filesystem::path& destination)
-{
-    std::error_code ec;
-    std::filesystem::path temporary = destination;
-    temporary += ".new";
-    std::filesystem::copy_file(source, temporary, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec)
-        return;
-    std::filesystem::rename(temporary, destination, ec);
-    if (ec)
-        std::filesystem::remove(temporary, ec);
 }
 
 } // namespace
@@ -89,15 +76,20 @@ bool CVorlanApp::InitInstance()
     m_versionText = QStringLiteral("Version %1").arg(QString::fromUtf8(res::kVersionNumber));
     SetRegistryString(kProductKey, kVersionSetting, m_versionText.toStdString());
 
-    // White dialogs for the splash window, then the program's own colours.
+    // White dialogs for the splash window, then the program's own colours. The splash shows the
+    // first picture.
+    platform::Dialog::SetBitmapProvider([](int id) { return res::Bitmap(id); });
     platform::WinApp::SetDialogColors(Qt::white, Qt::black);
-    // The splash window (with the configuration check and any self-update) will run here.
+    {
+        // The configuration check and any self-update run inside it.
+        CSplashDlg splash;
+        splash.DoModal();
+    }
     platform::WinApp::SetDialogColors(QColor(244, 244, 222), Qt::black);
 
     // The diagram's two icons.
     m_topIcon = res::IconPixmap(res::IDI_TOP);
     m_frettedIcon = res::IconPixmap(res::IDI_FRETTED);
-    platform::Dialog::SetBitmapProvider([](int id) { return res::Bitmap(id); });
 
     // The song document type.
     AddDocTemplate(std::make_unique<platform::DocTemplate>(
@@ -150,18 +142,21 @@ bool CVorlanApp::InitInstance()
 
 void CVorlanApp::CompleteUpdate()
 {
-    try {
-        std::string source;
-        std::string destination;
-        if (!GetRegistryString(kProductKey, kUpdateSourceSetting, source))
-            return;
-        if (!GetRegistryString(kProductKey, kUpdateDestinationSetting, destination))
-            return;
-        // The result is not examined: the hand-over is tried once.
-        CopyOver(platform::MapPath(source), platform::MapPath(destination));
-        DeleteRegistryValue(kProductKey, kUpdateSourceSetting);
-        DeleteRegistryValue(kProductKey, kUpdateDestinationSetting);
-    } catch (...) {
+    std::string source;
+    std::string destination;
+    if (!GetRegistryString(kProductKey, kUpdateSourceSetting, source))
+        return;
+    if (!GetRegistryString(kProductKey, kUpdateDestinationSetting, destination))
+        return;
+    // The hand-over is tried once: the values go whether or not the copy worked, and a failed
+    // copy leaves the old program as it was.
+    std::string reason;
+    const bool replaced =
+        ReplaceProgramFile(platform::MapPath(source), ProgramDestination(destination), reason);
+    DeleteRegistryValue(kProductKey, kUpdateSourceSetting);
+    DeleteRegistryValue(kProductKey, kUpdateDestinationSetting);
+    if (!replaced) {
+        AddLogEntry(kProgramLogFile, kLogLow, kUpdateFailed, reason);
         platform::MessageBox(kUpdateFailed);
     }
 }

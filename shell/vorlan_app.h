@@ -12,6 +12,7 @@
 #include "platform/window/win_app.h"
 #include "support/message_dlg.h"
 #include "transpose_key_dlg.h"
+#include "update/logic/config_file.h"
 
 #include <QFont>
 #include <QPixmap>
@@ -71,8 +72,8 @@ public:
 
     static constexpr const char* kStartedLogText = "Fretwise Started";
     static constexpr const char* kVersionSetting = "FRWVersion";
-    static constexpr const char* kUpdateSourceSetting = "UpdateSource";
-    static constexpr const char* kUpdateDestinationSetting = "UpdateDestination";
+    static constexpr const char* kUpdateSourceSetting = fw::kUpdateSourceSetting;
+    static constexpr const char* kUpdateDestinationSetting = fw::kUpdateDestinationSetting;
     static constexpr const char* kUpdateFailed = "Failed to update FRW";
     static constexpr const char* kSongFolder = "crd";
 

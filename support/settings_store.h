@@ -9,6 +9,10 @@ namespace fw {
 
 // The key under which the program keeps all of its settings.
 inline constexpr const char* kProductKey = "SOFTWARE\\Quillon\\Fretwise";
+// The built-in synthesizer's settings name local files and drivers, so they live in a key of their
+// own below the product key, out of reach of the configuration file, which writes only values of
+// the product key itself.
+inline constexpr const char* kSynthKey = "SOFTWARE\\Quillon\\Fretwise\\Synthesizer";
 // The key and value naming the log folder; read, never written.
 inline constexpr const char* kDataDirectoryKey = "SOFTWARE\\Ombrel\\Pellmark\\Pellvane";
 inline constexpr const char* kDataDirectoryValue = "DataDirectory";

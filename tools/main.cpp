@@ -15,6 +15,7 @@ extern const Command kShapeCommand;
 extern const Command kRenderCommand;
 extern const Command kDiagramCommand;
 extern const Command kSettingsCommand;
+extern const Command kConfigCommand;
 extern const Command kResultsCommand;
 extern const Command kQueryCommand;
 extern const Command kSearchCommand;
@@ -25,10 +26,10 @@ namespace {
 using fw::tool::Command;
 
 const std::array kCommands{
-    &fw::tool::kScanCommand,   &fw::tool::kTransposeCommand, &fw::tool::kLowerCommand,
-    &fw::tool::kKeyCommand,    &fw::tool::kShapeCommand,     &fw::tool::kDiagramCommand,
-    &fw::tool::kRenderCommand, &fw::tool::kSettingsCommand,  &fw::tool::kResultsCommand,
-    &fw::tool::kQueryCommand,  &fw::tool::kSearchCommand,
+    &fw::tool::kScanCommand,    &fw::tool::kTransposeCommand, &fw::tool::kLowerCommand,
+    &fw::tool::kKeyCommand,     &fw::tool::kShapeCommand,     &fw::tool::kDiagramCommand,
+    &fw::tool::kRenderCommand,  &fw::tool::kSettingsCommand,  &fw::tool::kConfigCommand,
+    &fw::tool::kResultsCommand, &fw::tool::kQueryCommand,     &fw::tool::kSearchCommand,
 };
 
 void PrintUsage()

@@ -205,6 +205,8 @@ Dialog::Dialog(const DialogTemplate& dialogTemplate) : m_template(dialogTemplate
         Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
     if (m_template.style & kDialogTopmost)
         flags |= Qt::WindowStaysOnTopHint | Qt::Tool;
+    if (m_template.style & kDialogNoCaption)
+        flags = Qt::Dialog | Qt::FramelessWindowHint;
     setWindowFlags(flags);
 }
 
@@ -257,7 +259,10 @@ void Dialog::BuildControls()
             if (Bitmaps()) {
                 const QPixmap pixmap = Bitmaps()(c.image);
                 label->setPixmap(pixmap);
-                r.setSize(pixmap.deviceIndependentSize().toSize());
+                if (c.style & kCenterImage)
+                    label->setAlignment(Qt::AlignCenter);
+                else
+                    r.setSize(pixmap.deviceIndependentSize().toSize());
             }
             w = label;
             break;
@@ -320,6 +325,8 @@ void Dialog::BuildControls()
             break;
         }
         w->setGeometry(r);
+        if (c.style & kHidden)
+            w->hide();
         if (c.id >= 0) {
             w->setObjectName(QStringLiteral("control%1").arg(c.id));
             m_items[c.id] = w;

@@ -33,6 +33,8 @@ inline constexpr unsigned kNotify = 0x20;
 inline constexpr unsigned kAutoHScroll = 0x40;
 inline constexpr unsigned kAutoVScroll = 0x80;
 inline constexpr unsigned kRightAligned = 0x100;
+inline constexpr unsigned kHidden = 0x200;      // not visible at start
+inline constexpr unsigned kCenterImage = 0x400; // a picture at its real size, centred in the control
 
 struct ControlTemplate
 {
@@ -56,6 +58,7 @@ inline ControlTemplate Control(ControlKind kind, int id, const char* text, int x
 inline constexpr unsigned kDialogCentered = 0x1;
 inline constexpr unsigned kDialogTopmost = 0x2;
 inline constexpr unsigned kDialogModalFrame = 0x4;
+inline constexpr unsigned kDialogNoCaption = 0x8; // a borderless pop-up without a title bar
 
 struct DialogTemplate
 {

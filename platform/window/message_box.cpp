@@ -46,6 +46,9 @@ int MessageBox(const std::string& text, unsigned type)
 
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(QString::fromStdString(Caption()));
+    // Every text is shown as it stands: a text from outside (a server's message, a file name)
+    // never turns into markup or a link.
+    box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(text));
     switch (type & 0xF0) {
     case MB_ICONSTOP:

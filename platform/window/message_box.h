@@ -20,9 +20,9 @@ inline constexpr unsigned MB_ICONINFORMATION = 0x40;
 void SetMessageBoxCaption(std::string caption);
 const std::string& MessageBoxCaption();
 
-// Shows `text` modally over the active window and returns the button pressed (IDOK, IDCANCEL,
-// IDYES or IDNO). Closing the box without a button gives IDCANCEL, or IDOK for a box with OK only,
-// or IDNO for Yes/No.
+// Shows `text` modally over the active window, as plain text (never as markup), and returns the button
+// pressed (IDOK, IDCANCEL, IDYES or IDNO). Closing the box without a button gives IDCANCEL, or IDOK for a box
+// with OK only, or IDNO for Yes/No.
 int MessageBox(const std::string& text, unsigned type = MB_OK);
 
 // A message box as it was asked for, handed to an answerer instead of being shown.

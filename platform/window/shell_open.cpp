@@ -1,6 +1,7 @@
 #include "shell_open.h"
 
 #include <QDesktopServices>
+#include <QProcess>
 #include <QUrl>
 
 namespace fw::platform {
@@ -24,6 +25,11 @@ bool ShellOpen(const QString& address)
     if (Handler())
         return Handler()(address);
     return QDesktopServices::openUrl(QUrl::fromUserInput(address));
+}
+
+bool StartProgram(const QString& program, const QString& workingFolder)
+{
+    return QProcess::startDetached(program, {}, workingFolder);
 }
 
 } // namespace fw::platform

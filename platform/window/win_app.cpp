@@ -131,6 +131,13 @@ int WinApp::Run(const QStringList& arguments)
     return exit != 0 ? exit : code;
 }
 
+void WinApp::PostQuit()
+{
+    m_quitPosted = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+}
+
 void WinApp::SetMainFrame(std::unique_ptr<MdiFrame> frame)
 {
     m_mainFrame = std::move(frame);

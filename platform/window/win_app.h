@@ -42,6 +42,10 @@ public:
     const QStringList& Arguments() const { return m_arguments; }
     void SetArguments(QStringList arguments) { m_arguments = std::move(arguments); }
 
+    // Asks the event loop to end once it runs: the program ends after its start-up.
+    void PostQuit();
+    bool QuitPosted() const { return m_quitPosted; }
+
     MdiFrame* MainFrame() const { return m_mainFrame.get(); }
     void SetMainFrame(std::unique_ptr<MdiFrame> frame);
     void AddDocTemplate(std::unique_ptr<DocTemplate> docTemplate);
@@ -86,6 +90,7 @@ private:
     std::string m_recentKey;
     std::unique_ptr<QObject> m_idleFilter;
     QTimer* m_idleTimer = nullptr;
+    bool m_quitPosted = false;
 };
 
 // Tests answer the file dialogs: while set, PromptForFileName returns this function's answer.

@@ -79,8 +79,8 @@ protected:
     static bool Prepare(const test::TestEnvironment& env)
     {
         test::QtApplication();
-        SetRegistryString(kProductKey, CMidiOutDevice::kAudioDriverSetting, "file");
-        SetRegistryString(kProductKey, CMidiOutDevice::kAudioFileSetting, (env.Root() / "out.wav").string());
+        SetRegistryString(kSynthKey, CMidiOutDevice::kAudioDriverSetting, "file");
+        SetRegistryString(kSynthKey, CMidiOutDevice::kAudioFileSetting, (env.Root() / "out.wav").string());
         return true;
     }
 

@@ -25,8 +25,8 @@ protected:
     // The built-in synthesizer writes what it plays into a WAV file.
     void UseFileDriver()
     {
-        SetRegistryString(kProductKey, CMidiOutDevice::kAudioDriverSetting, "file");
-        SetRegistryString(kProductKey, CMidiOutDevice::kAudioFileSetting, WavPath());
+        SetRegistryString(kSynthKey, CMidiOutDevice::kAudioDriverSetting, "file");
+        SetRegistryString(kSynthKey, CMidiOutDevice::kAudioFileSetting, WavPath());
     }
     std::string WavPath() const { return (env.Root() / "device.wav").string(); }
 
@@ -44,11 +44,14 @@ TEST_F(MidiOutDeviceTest, OneDeviceAtATimeOnTheLastPortWithTheSynthesizerDefault
     }
     CMidiOutDevice again;
     std::string value;
-    ASSERT_TRUE(GetRegistryString(kProductKey, CMidiOutDevice::kAudioDriverSetting, value));
+    ASSERT_TRUE(GetRegistryString(kSynthKey, CMidiOutDevice::kAudioDriverSetting, value));
     EXPECT_EQ(value, "auto");
-    ASSERT_TRUE(GetRegistryString(kProductKey, CMidiOutDevice::kSoundFontSetting, value));
+    ASSERT_TRUE(GetRegistryString(kSynthKey, CMidiOutDevice::kSoundFontSetting, value));
     EXPECT_EQ(value, "/usr/share/sounds/sf2/default-GM.sf2");
-    EXPECT_FALSE(GetRegistryString(kProductKey, CMidiOutDevice::kAudioFileSetting, value));
+    EXPECT_FALSE(GetRegistryString(kSynthKey, CMidiOutDevice::kAudioFileSetting, value));
+    // Nothing of the synthesizer lies in the product key, which the configuration file writes.
+    EXPECT_FALSE(GetRegistryString(kProductKey, CMidiOutDevice::kAudioDriverSetting, value));
+    EXPECT_FALSE(GetRegistryString(kProductKey, CMidiOutDevice::kSoundFontSetting, value));
 }
 
 TEST_F(MidiOutDeviceTest, OnlySynthesizersOpen)
@@ -77,7 +80,7 @@ TEST_F(MidiOutDeviceTest, OnlySynthesizersOpen)
 TEST_F(MidiOutDeviceTest, ASynthesizerWithoutItsSoundFontStaysClosed)
 {
     UseFileDriver();
-    SetRegistryString(kProductKey, CMidiOutDevice::kSoundFontSetting, (env.Root() / "none.sf2").string());
+    SetRegistryString(kSynthKey, CMidiOutDevice::kSoundFontSetting, (env.Root() / "none.sf2").string());
     CMidiOutDevice device;
     EXPECT_FALSE(device.Open());
     EXPECT_FALSE(device.OpenPortHandle(device.DeviceIndex()));

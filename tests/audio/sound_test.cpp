@@ -101,8 +101,8 @@ protected:
     // Plays `text` for `steps` ticks; picking or strumming without the bass.
     Played Play(const char* text, bool picking, int steps, int instrument = kDefaultInstrument)
     {
-        SetRegistryString(kProductKey, CMidiOutDevice::kAudioDriverSetting, "file");
-        SetRegistryString(kProductKey, CMidiOutDevice::kAudioFileSetting, WavPath());
+        SetRegistryString(kSynthKey, CMidiOutDevice::kAudioDriverSetting, "file");
+        SetRegistryString(kSynthKey, CMidiOutDevice::kAudioFileSetting, WavPath());
         SongAnalysis song = ScanSong(text);
         CChordShape chord;
         CPlayerTimer timer;

@@ -9,7 +9,9 @@
 #include "platform/window/text_model.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTextBlock>
+#include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <random>
@@ -251,6 +253,25 @@ TEST(Dialog, RefusedIntegersKeepTheLastValueAndSayWhy)
     EXPECT_EQ(dialog.ranged, 5);
     EXPECT_EQ(asked, std::vector<std::string>{"Please enter an integer between 1 and 32."});
     SetMessageBoxAnswerer({});
+}
+
+// A text from outside (a server's message) is shown as it stands, never as markup or a link.
+TEST(MessageBox, ShowsItsTextAsPlainText)
+{
+    test::QtApplication();
+    SetMessageBoxAnswerer({});
+    Qt::TextFormat format = Qt::RichText;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            format = box->textFormat();
+            shown = box->text();
+            box->accept();
+        }
+    });
+    EXPECT_EQ(MessageBox("<b>Hello</b> <a href=\"http://x.invalid\">there</a>"), IDOK);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, QStringLiteral("<b>Hello</b> <a href=\"http://x.invalid\">there</a>"));
 }
 
 } // namespace

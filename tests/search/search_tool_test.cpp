@@ -1,7 +1,7 @@
 // fretwise-tool results, query and search, run as a user runs them: the real binary, saved pages
 // and a real search host on loopback.
+#include "platform/private_network.h"
 #include "platform/test_environment.h"
-#include "private_network.h"
 #include "support/run_process.h"
 #include "test_servers.h"
 
@@ -27,7 +27,7 @@ ProcessResult Tool(std::vector<std::string> args)
 class SearchToolTest : public testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_EQ(PrivateNetworkError(), ""); }
+    void SetUp() override { ASSERT_TRUE(InPrivateNetwork()) << "cannot enter a private network namespace"; }
     TestEnvironment m_env;
 };
 

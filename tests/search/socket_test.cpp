@@ -1,8 +1,8 @@
 // The transfer sockets against real servers on loopback: the states of a query and of a file
 // fetch, the sending and receiving rules, and every way a host can misbehave.
 #include "platform/async_socket.h"
+#include "platform/private_network.h"
 #include "platform/test_environment.h"
-#include "private_network.h"
 #include "search/logic/connection_state.h"
 #include "search/logic/file_request.h"
 #include "search/poll_socket.h"
@@ -48,7 +48,7 @@ class SocketTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(PrivateNetworkError(), "");
+        ASSERT_TRUE(InPrivateNetwork()) << "cannot enter a private network namespace";
         CoreApplication();
         InitLogFile(kProgramLogFile);
         SetLogLevel(kLogAll);

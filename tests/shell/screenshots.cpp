@@ -33,8 +33,8 @@ int main(int argc, char* argv[])
     QDir::setCurrent(out.path());
 
     // The built-in synthesizer plays into a file: the machine may have no sound.
-    fw::SetRegistryString(fw::kProductKey, "Synth Audio Driver", "file");
-    fw::SetRegistryString(fw::kProductKey, "Synth Audio File",
+    fw::SetRegistryString(fw::kSynthKey, "Synth Audio Driver", "file");
+    fw::SetRegistryString(fw::kSynthKey, "Synth Audio File",
                           out.filePath(QStringLiteral("synth.wav")).toStdString());
 
     QApplication qt(argc, argv);

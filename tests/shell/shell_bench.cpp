@@ -1,6 +1,7 @@
 // Speed of the song view: the time from a key press in the editor to the end of the rescan and
 // hand-over (Chords Used list, key dialog, player), for songs of 10 KB, 100 KB and 1 MB, and the
-// start-up to a shown main window with one song open. A real view, offscreen.
+// start-up to a shown main window with one song open, and the part of it that the splash window
+// takes when no configuration server is set. A real view, offscreen.
 #include "platform/qt_application.h"
 #include "platform/test_environment.h"
 #include "platform/test_files.h"
@@ -9,6 +10,7 @@
 #include "platform/window/standard_ids.h"
 #include "shell/vorlan_app.h"
 #include "shell/vorlan_view.h"
+#include "update/splash_dlg.h"
 
 #include <QTest>
 #include <QTextBlock>
@@ -92,6 +94,18 @@ void BM_StartUpWithOneSong(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StartUpWithOneSong)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Shown, painted once, the check posted and run (nothing to fetch), closed.
+void BM_SplashWithoutAServer(benchmark::State& state)
+{
+    fw::test::QtApplication();
+    fw::test::TestEnvironment env;
+    for (auto _ : state) {
+        fw::CSplashDlg splash;
+        benchmark::DoNotOptimize(splash.DoModal());
+    }
+}
+BENCHMARK(BM_SplashWithoutAServer)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

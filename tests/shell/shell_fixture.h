@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/program_file.h"
 #include "platform/qt_application.h"
 #include "platform/test_environment.h"
 #include "platform/test_files.h"
@@ -66,6 +67,7 @@ protected:
         platform::SetShellOpenHandler({});
         platform::SetFileNamePrompt({});
         platform::SetPrintDialogHandler({});
+        platform::SetProgramFileForTests({});
         std::filesystem::current_path(m_oldFolder);
     }
 
@@ -73,8 +75,8 @@ protected:
     void Start(const QStringList& arguments = {})
     {
         // The built-in synthesizer plays into a file: the machine may have no sound.
-        SetRegistryString(kProductKey, "Synth Audio Driver", "file");
-        SetRegistryString(kProductKey, "Synth Audio File", (m_env.Root() / "synth.wav").string());
+        SetRegistryString(kSynthKey, "Synth Audio Driver", "file");
+        SetRegistryString(kSynthKey, "Synth Audio File", (m_env.Root() / "synth.wav").string());
         app = std::make_unique<CVorlanApp>();
         app->SetArguments(arguments);
         ASSERT_TRUE(app->InitInstance());

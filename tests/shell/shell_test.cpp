@@ -64,23 +64,54 @@ TEST_F(ShellTest, AFirstStartRecordsTheVersionMakesTheSongFolderAndOpensOneEmpty
     EXPECT_TRUE(asked.empty());
 }
 
+// The downloaded program replaces the running one where it lives, not a file of that name in the
+// folder the program was started from.
 TEST_F(ShellTest, APendingUpdateIsCompletedOnceAndOnlyWithBothSettings)
 {
     const std::filesystem::path downloaded = WriteSong("frwUpdate.bin", "new program");
-    WriteFileBytes(Env().Root() / "fretwise.bin", "old program");
+    const std::filesystem::path program = Env().Root() / "install" / "fretwise.bin";
+    WriteFileBytes(program, "old program");
+    WriteFileBytes(Env().Root() / "fretwise.bin", "not the program");
+    platform::SetProgramFileForTests(program);
     ASSERT_TRUE(SetRegistryString(kProductKey, "UpdateSource", downloaded.string()));
     Start();
     std::string value;
-    EXPECT_EQ(ReadFileBytes(Env().Root() / "fretwise.bin"), "old program");
+    EXPECT_EQ(ReadFileBytes(program), "old program");
     EXPECT_TRUE(GetRegistryString(kProductKey, "UpdateSource", value));
     app.reset();
     std::filesystem::current_path(Env().Root());
 
     ASSERT_TRUE(SetRegistryString(kProductKey, "UpdateDestination", "fretwise.bin"));
     Start();
-    EXPECT_EQ(ReadFileBytes(Env().Root() / "fretwise.bin"), "new program");
+    EXPECT_EQ(ReadFileBytes(program), "new program");
+    EXPECT_EQ(ReadFileBytes(Env().Root() / "fretwise.bin"), "not the program");
     EXPECT_FALSE(GetRegistryString(kProductKey, "UpdateSource", value));
     EXPECT_FALSE(GetRegistryString(kProductKey, "UpdateDestination", value));
+    EXPECT_TRUE(asked.empty());
+    platform::SetProgramFileForTests({});
+}
+
+// A copy that fails is said and logged; the hand-over is not tried again, and the old program stays.
+TEST_F(ShellTest, AFailedHandOverIsReportedOnceAndKeepsTheOldProgram)
+{
+    const std::filesystem::path program = Env().Root() / "install" / "fretwise.bin";
+    WriteFileBytes(program, "old program");
+    ASSERT_TRUE(SetRegistryString(kProductKey, "UpdateSource", (Env().Root() / "gone.bin").string()));
+    ASSERT_TRUE(SetRegistryString(kProductKey, "UpdateDestination", program.string()));
+    Start();
+    EXPECT_EQ(asked, std::vector<std::string>{"Failed to update FRW"});
+    EXPECT_EQ(ReadFileBytes(program), "old program");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(program.parent_path()), {}), 1);
+    std::string value;
+    EXPECT_FALSE(GetRegistryString(kProductKey, "UpdateSource", value));
+    EXPECT_FALSE(GetRegistryString(kProductKey, "UpdateDestination", value));
+    const std::string log = ReadFileBytes(Env().DataFolder() / "FRW.log");
+    EXPECT_NE(log.find("<0> Failed to update FRW  {Cannot read " + (Env().Root() / "gone.bin").string()),
+              std::string::npos)
+        << log;
+    app.reset();
+    asked.clear();
+    Start();
     EXPECT_TRUE(asked.empty());
 }
 

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+// The blocking internet client: HTTP GET and FTP downloads on the calling thread, for the
+// configuration fetch, the self-update and the search window's FTP download. Every call returns
+// within the time-outs below, whatever the server does: a connection that cannot be made gives
+// up after the connect time-out, and a transfer that receives no byte for the stall time-out is
+// abandoned.
+namespace fw::platform {
+
+// How a request ended. The failures are told apart so that callers can report each in its words.
+enum class InternetStatus
+{
+    Ok,
+    NoSession,    // the client could not be made
+    SessionError, // the client was made but refused its settings
+    CannotSend,   // the server could not be reached: name not resolved, refused, connect timed out
+    NoResponse,   // connected, but no HTTP response came (closed, stalled or garbled before its headers)
+    ReadError,    // the response began, then the transfer broke off (reset, stall, short body)
+};
+
+struct InternetOptions
+{
+    // Sent as the User-Agent header of HTTP requests.
+    std::string agent;
+    int connectTimeoutSeconds = 10;
+    // A transfer with no byte received for this long is abandoned.
+    int stallTimeoutSeconds = 30;
+};
+
+// The time-outs that InternetOptions starts with. Tests shorten them; the program never does.
+void SetDefaultInternetTimeouts(int connectSeconds, int stallSeconds);
+InternetOptions DefaultInternetOptions(std::string agent);
+
+struct HttpRequest
+{
+    std::string host;
+    // 0 is the default port of HTTP (80).
+    unsigned port = 0;
+    // The path on the server, from its first "/"; sent as it stands, so a path with a character
+    // that HTTP does not allow in a request line is refused (CannotSend).
+    std::string path;
+    // Used only when the server asks for a login.
+    std::string user;
+    std::string password;
+    // Header lines ("Name: value", each ended by CR LF or LF). A line whose header the client
+    // puts into the request itself (Host, Accept, and User-Agent when an agent is set) keeps
+    // the client's value: the block is added only where the request lacks the header.
+    std::string headers;
+};
+
+// The body of a response, read as it arrives. The HTTP status is not judged: an error page is
+// a body like any other.
+class IHttpResponse
+{
+public:
+    virtual ~IHttpResponse() = default;
+    // The next line without its line feed (a carriage return before it stays); a last line
+    // without a line feed counts too. False at the end of the body or when the transfer broke off
+    // (Status() then tells which).
+    virtual bool ReadLine(std::string& line) = 0;
+    // Up to `size` bytes; 0 at the end of the body or when the transfer broke off.
+    virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+    // ReadError once a read has found that the transfer broke off, else Ok.
+    virtual InternetStatus Status() const = 0;
+    virtual int StatusCode() const = 0;
+};
+
+struct FtpLogin
+{
+    std::string host;
+    // 0 is the default port of FTP (21).
+    unsigned port = 0;
+    std::string user;
+    std::string password;
+    // Passive mode: the client opens the data connections. Active mode: the server connects back.
+    bool passive = true;
+};
+
+// One logged-in FTP control connection. Transfers are binary.
+class IFtpConnection
+{
+public:
+    virtual ~IFtpConnection() = default;
+    // True when a fresh listing of the path's folder holds the path's file name.
+    virtual bool FileListed(const std::string& path) = 0;
+    // Fetches the remote file into `localFile`. The local file is replaced only once the whole
+    // file has arrived; on failure it stays as it was, and `errorText` tells why.
+    virtual bool GetFile(const std::string& path, const std::filesystem::path& localFile,
+                         std::string& errorText) = 0;
+};
+
+class IInternetClient
+{
+public:
+    virtual ~IInternetClient() = default;
+    // Sends a GET request and waits for the response's headers. Null, with `status` telling why
+    // (CannotSend or NoResponse), when no response came.
+    virtual std::unique_ptr<IHttpResponse> OpenHttp(const HttpRequest& request, InternetStatus& status) = 0;
+    // Connects and logs in. Null, with the client's own error text, when that fails.
+    virtual std::unique_ptr<IFtpConnection> OpenFtp(const FtpLogin& login, std::string& errorText) = 0;
+};
+
+// The client on libcurl. Null, with NoSession or SessionError, when it cannot be had.
+std::unique_ptr<IInternetClient> OpenInternetClient(const InternetOptions& options, InternetStatus& status);
+
+// Tests stand a scripted client in for the real one: while set, OpenInternetClient calls this.
+using InternetClientFactory =
+    std::function<std::unique_ptr<IInternetClient>(const InternetOptions& options, InternetStatus& status)>;
+void SetInternetClientFactory(InternetClientFactory factory);
+
+} // namespace fw::platform

@@ -1,0 +1,254 @@
+#include "update/config_check.h"
+#include "update_fixture.h"
+
+#include <gmock/gmock.h>
+
+namespace fw::test {
+namespace {
+
+using Connection = LoopbackHttpServer::Connection;
+using testing::HasSubstr;
+using testing::Not;
+
+LoopbackHttpServer::Script Serve(std::string body, std::string status = "200 OK")
+{
+    return [body, status](Connection& c, const std::string&) {
+        c.Send(LoopbackHttpServer::Response(body, status));
+    };
+}
+
+class ConfigCheckTest : public UpdateTest
+{};
+
+// Without a server of its own the step has nothing to fetch: it says nothing and ends at once.
+TEST_F(ConfigCheckTest, WithoutAServerNothingIsFetchedAndNothingIsShown)
+{
+    SetRegistryString(kProductKey, "Alert", "from an earlier start");
+    EXPECT_EQ(RunSplash(), 1);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(opened.empty());
+    EXPECT_THAT(Log(), HasSubstr(CConfigCheck::kNoServerLog));
+    // The defaults are written back, so the user sees what there is to set.
+    EXPECT_EQ(Setting("FRWPort"), "80");
+    EXPECT_EQ(Setting("FRWConfigFile"), "/frw/config.txt");
+    EXPECT_EQ(Setting("FRWIntroFile"), "slide.mid");
+}
+
+TEST_F(ConfigCheckTest, EveryEntryIsStoredAsItStandsAndItsMessageAndPageShown)
+{
+    LoopbackHttpServer server(Serve("<html>the maker's page</html>\n"
+                                    "!Alert=Hello=World\n"
+                                    "!URL=https://fretwise.invalid/news\n"
+                                    "FRWVersion=9\n"
+                                    "!Alert without equals\n"
+                                    "! Spaced = kept \n"
+                                    "!=the unnamed value\n"
+                                    "!SearchEngineCount=1\n"
+                                    "!SearchEngineServer1=search.fretwise.invalid\n"
+                                    "!SearchEngineQueryFormat1=/find?q=%s\n"
+                                    "!FRWConfigFile=/frw/next.txt\n"
+                                    "!UpdateSource=/tmp/evil\n"
+                                    "!updatedestination=/usr/bin/evil\n"
+                                    "!Synth Audio File=/home/user/.profile\n"
+                                    "!Later=first\n"
+                                    "!Later=second"));
+    UseServer(server);
+    SetRegistryString(kSynthKey, "Synth Audio File", "/tmp/mine.wav");
+    EXPECT_EQ(RunSplash(), 1);
+
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_THAT(server.Requests()[0], testing::StartsWith("GET /frw/config.txt HTTP/1.1\r\n"));
+    EXPECT_THAT(server.Requests()[0], HasSubstr("User-Agent: Getting Config File\r\n"));
+    EXPECT_EQ(Setting("Alert"), "Hello=World");
+    EXPECT_EQ(Setting(" Spaced "), " kept ");
+    EXPECT_EQ(Setting(""), "the unnamed value");
+    EXPECT_EQ(Setting("SearchEngineCount"), "1");
+    EXPECT_EQ(Setting("SearchEngineServer1"), "search.fretwise.invalid");
+    EXPECT_EQ(Setting("SearchEngineQueryFormat1"), "/find?q=%s");
+    EXPECT_EQ(Setting("FRWConfigFile"), "/frw/next.txt");
+    EXPECT_EQ(Setting("Later"), "second");
+    // The hand-over and the synthesizer's files are out of the configuration's reach.
+    EXPECT_EQ(Setting("UpdateSource"), "");
+    EXPECT_EQ(Setting("UpdateDestination"), "");
+    EXPECT_EQ(Setting("Synth Audio File", kSynthKey), "/tmp/mine.wav");
+    EXPECT_EQ(asked, std::vector<std::string>{"Hello=World"});
+    EXPECT_EQ(opened, std::vector<std::string>{"https://fretwise.invalid/news"});
+}
+
+TEST_F(ConfigCheckTest, CarriageReturnsStayAtTheEndOfEveryValueAndNumbersStillRead)
+{
+    LoopbackHttpServer server(Serve(
+        "!Alert=Line one\r\n!FRWPort=8080\r\n!URL=\r\n!FRWVersion=4\r\n!FRWFile=http://127.0.0.1/new\r\n"));
+    UseServer(server);
+    EXPECT_EQ(RunSplash(), 1);
+    EXPECT_EQ(Setting("Alert"), "Line one\r");
+    EXPECT_EQ(Setting("FRWPort"), "8080\r");
+    EXPECT_EQ(Setting("URL"), "\r");
+    EXPECT_EQ(Setting("FRWFile"), "http://127.0.0.1/new\r");
+    // The message, no page ("\r" is no web address), and the offer of version 4 (declined).
+    EXPECT_EQ(asked, (std::vector<std::string>{"Line one\r", CConfigCheck::kUpgradeQuestion}));
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(ConfigCheckTest, OnlyWebAddressesAreOpened)
+{
+    for (const std::string url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://fretwise.invalid/x"}) {
+        LoopbackHttpServer server(Serve("!URL=" + url + "\n"));
+        UseServer(server);
+        EXPECT_EQ(RunSplash(), 1);
+        EXPECT_EQ(Setting("URL"), url);
+    }
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(asked.empty());
+}
+
+// The message and the page show only on starts whose file still carries them.
+TEST_F(ConfigCheckTest, AnErrorPageStoresNothingAndClearsTheMessageAndThePage)
+{
+    SetRegistryString(kProductKey, "Alert", "old news");
+    SetRegistryString(kProductKey, "URL", "http://fretwise.invalid/old");
+    SetRegistryString(kProductKey, "FRWVersion", "Version 3.01");
+    SetRegistryString(kProductKey, "FRWFile", "http://127.0.0.1/new");
+    LoopbackHttpServer server(Serve("<html><body>404 Not Found</body></html>\n", "404 Not Found"));
+    UseServer(server);
+    EXPECT_EQ(RunSplash(), 1);
+    EXPECT_EQ(Setting("Alert"), "");
+    EXPECT_EQ(Setting("URL"), "");
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(ConfigCheckTest, OnlyANewerVersionWithAFileIsOffered)
+{
+    struct Case
+    {
+        const char* version;
+        const char* file;
+        bool offered;
+    };
+    const std::vector<Case> cases = {
+        {"3.01", "http://127.0.0.1/new", false},
+        {"3.010", "http://127.0.0.1/new", false},
+        {"3.1", "http://127.0.0.1/new", true},
+        {"3.02", "http://127.0.0.1/new", true},
+        {"4", "http://127.0.0.1/new", true},
+        {"beta", "http://127.0.0.1/new", false},
+        {"4", "", false},
+    };
+    for (const Case& c : cases) {
+        asked.clear();
+        SetRegistryString(kProductKey, "FRWFile", "");
+        std::string body = "!FRWVersion=" + std::string(c.version) + "\n";
+        if (*c.file != '\0')
+            body += "!FRWFile=" + std::string(c.file) + "\n";
+        LoopbackHttpServer server(Serve(body));
+        UseServer(server);
+        answers = {platform::IDNO};
+        EXPECT_EQ(RunSplash(), 1) << c.version;
+        EXPECT_EQ(asked.size() == 1 && asked[0] == CConfigCheck::kUpgradeQuestion, c.offered) << c.version;
+        EXPECT_EQ(asked.size(), c.offered ? 1u : 0u) << c.version;
+    }
+}
+
+TEST_F(ConfigCheckTest, AnOfferWithoutASizeStopsTheUpdate)
+{
+    LoopbackHttpServer server(Serve("!FRWVersion=4\n!FRWFile=http://127.0.0.1/new\n"));
+    UseServer(server);
+    answers = {platform::IDYES};
+    EXPECT_EQ(RunSplash(), 1);
+    EXPECT_EQ(asked, (std::vector<std::string>{CConfigCheck::kUpgradeQuestion, CConfigCheck::kNoFileSize}));
+    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(Setting("UpdateSource"), "");
+}
+
+// "FRWPort" without digits means the default port: the server on port 80 of the test's network.
+TEST_F(ConfigCheckTest, APortWithoutDigitsIsTheDefaultPort)
+{
+    LoopbackHttpServer server(Serve("!Alert=on port 80\n"), 80);
+    SetRegistryString(kProductKey, "FRWServer", "127.0.0.1");
+    SetRegistryString(kProductKey, "FRWPort", "x");
+    EXPECT_EQ(RunSplash(), 1);
+    EXPECT_EQ(asked, std::vector<std::string>{"on port 80"});
+}
+
+struct FailureCase
+{
+    const char* name;
+    LoopbackHttpServer::Script script;
+    std::vector<std::string> messages;
+    const char* log;
+    int code;
+};
+
+// Every failure gives its message and log entry; one that ends the step keeps the old message
+// and page and offers nothing.
+TEST_F(ConfigCheckTest, EveryFailureGivesItsMessageAndLogEntry)
+{
+    const std::vector<FailureCase> cases = {
+        {"closed without an answer",
+         [](Connection&, const std::string&) {},
+         {CConfigCheck::kNoResponse},
+         CConfigCheck::kNoResponseLog,
+         2},
+        {"stalled before an answer",
+         [](Connection& c, const std::string&) { c.Stall(std::chrono::seconds(20)); },
+         {CConfigCheck::kNoResponse},
+         CConfigCheck::kNoResponseLog,
+         2},
+        {"broke off in the body",
+         [](Connection& c, const std::string&) {
+             c.Send("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n!Catalogue=kept\n!Alert=half");
+         },
+         {CConfigCheck::kReadError},
+         CConfigCheck::kReadErrorLog,
+         1},
+    };
+    for (const FailureCase& failure : cases) {
+        asked.clear();
+        SetRegistryString(kProductKey, "Alert", "");
+        LoopbackHttpServer server(failure.script);
+        UseServer(server);
+        EXPECT_EQ(RunSplash(), failure.code) << failure.name;
+        EXPECT_EQ(asked, failure.messages) << failure.name;
+        EXPECT_THAT(Log(), HasSubstr(std::string("<0> ") + failure.log + "  {}")) << failure.name;
+    }
+    // The entries read before the break stay.
+    EXPECT_EQ(Setting("Catalogue"), "kept");
+    EXPECT_EQ(Setting("Alert"), "");
+}
+
+TEST_F(ConfigCheckTest, AServerThatCannotBeReachedEndsTheStepAndKeepsTheMessage)
+{
+    SetRegistryString(kProductKey, "Alert", "kept");
+    for (const std::string host : {"127.0.0.1", "config.fretwise.invalid"}) {
+        asked.clear();
+        SetRegistryString(kProductKey, "FRWServer", host);
+        SetRegistryString(kProductKey, "FRWPort", std::to_string(RefusedPort()));
+        EXPECT_EQ(RunSplash(), 2) << host;
+        EXPECT_EQ(asked, std::vector<std::string>{CConfigCheck::kCannotSend}) << host;
+    }
+    EXPECT_EQ(Setting("Alert"), "kept");
+}
+
+TEST_F(ConfigCheckTest, AClientThatCannotBeHadIsReported)
+{
+    SetRegistryString(kProductKey, "FRWServer", "127.0.0.1");
+    for (auto [status, message, log] :
+         {std::tuple{platform::InternetStatus::NoSession, CConfigCheck::kNoSession,
+                     CConfigCheck::kNoSessionLog},
+          std::tuple{platform::InternetStatus::SessionError, CConfigCheck::kSessionError,
+                     CConfigCheck::kSessionErrorLog}}) {
+        asked.clear();
+        platform::SetInternetClientFactory(
+            [status](const platform::InternetOptions&, platform::InternetStatus& s) {
+                s = status;
+                return nullptr;
+            });
+        EXPECT_EQ(RunSplash(), 2);
+        EXPECT_EQ(asked, std::vector<std::string>{message});
+        EXPECT_THAT(Log(), HasSubstr(std::string("<0> ") + log + "  {}"));
+    }
+}
+
+} // namespace
+} // namespace fw::test

@@ -1,0 +1,104 @@
+#include "program_replacement.h"
+
+#include "platform/program_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fw {
+namespace {
+
+std::string Why(const std::string& what, const std::filesystem::path& file, int error)
+{
+    return what + " " + file.string() + ": " + std::strerror(error);
+}
+
+// Copies every byte from one descriptor to the other; 0 or the errno that stopped it.
+int CopyBytes(int from, int to)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (got == 0)
+            return 0;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(to, buffer + done, static_cast<std::size_t>(got - done));
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            done += put;
+        }
+    }
+}
+
+} // namespace
+
+std::filesystem::path ProgramDestination(const std::string& destinationSetting)
+{
+    const std::filesystem::path named(destinationSetting);
+    if (named.is_absolute())
+        return named;
+    return platform::ProgramFile().parent_path() / named.filename();
+}
+
+bool ReplaceProgramFile(const std::filesystem::path& source, const std::filesystem::path& destination,
+                        std::string& reason)
+{
+    if (destination.filename().empty()) {
+        reason = "No program file to replace: " + destination.string();
+        return false;
+    }
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        reason = Why("Cannot read", source, errno);
+        return false;
+    }
+    struct stat old
+    {};
+    mode_t mode = 0755;
+    if (::stat(destination.c_str(), &old) == 0)
+        mode = old.st_mode & 07777;
+
+    std::filesystem::path temporary = destination;
+    temporary += ".new-" + std::to_string(::getpid());
+    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        reason = Why("Cannot write into the program's folder", destination.parent_path(), errno);
+        ::close(in);
+        return false;
+    }
+    int error = CopyBytes(in, out);
+    ::close(in);
+    if (error == 0 && ::fchmod(out, mode) != 0)
+        error = errno;
+    if (error == 0 && ::fsync(out) != 0)
+        error = errno;
+    if (::close(out) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), destination.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        reason = Why("Cannot replace", destination, error);
+        return false;
+    }
+    // The rename itself lasts only once the folder is synced.
+    const int folder = ::open(destination.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+} // namespace fw
