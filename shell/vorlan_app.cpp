@@ -122,6 +122,7 @@ bool CVorlanApp::InitInstance()
     m_chordDiagramDlg.SetIcons(m_topIcon, m_frettedIcon);
     m_chordDiagramDlg.Create();
     m_keyDlg.Create();
+    m_searchDlg.Create();
     m_messageDlg.Create();
     m_audioPanel.Create();
     m_midiDeviceDlg.Create();

@@ -10,6 +10,7 @@
 #include "diagram/chord_shape.h"
 #include "platform/window/app_services.h"
 #include "platform/window/win_app.h"
+#include "search/search_internet_dlg.h"
 #include "support/message_dlg.h"
 #include "transpose_key_dlg.h"
 #include "update/logic/config_file.h"
@@ -57,6 +58,7 @@ public:
     CMidiOutDevice& MidiDevice() { return m_midi; }
     CAudioControlPanel& AudioPanel() { return m_audioPanel; }
     CMidiDeviceDlg& MidiDeviceDlg() { return m_midiDeviceDlg; }
+    CSearchInternetDlg& SearchDlg() { return m_searchDlg; }
     const QPixmap& TopIcon() const { return m_topIcon; }
     const QPixmap& FrettedIcon() const { return m_frettedIcon; }
     int Instrument() const { return m_instrument; }
@@ -97,6 +99,8 @@ private:
     CRhythmPlayer m_player;
     // After the player and the device: destroying the panel stops the timer and closes the device.
     CAudioControlPanel m_audioPanel{m_player, m_midi};
+    // After the status message window, which it shows its progress in.
+    CSearchInternetDlg m_searchDlg{m_messageDlg};
     CMidiDeviceDlg m_midiDeviceDlg{m_midi, m_player};
     // After the current chord and the player, whose lock it takes.
     CChordDiagramDlg m_chordDiagramDlg{m_currentChord, m_player.Lock()};

@@ -327,6 +327,8 @@ void Dialog::BuildControls()
         w->setGeometry(r);
         if (c.style & kHidden)
             w->hide();
+        if (c.style & kDisabled)
+            w->setEnabled(false);
         if (c.id >= 0) {
             w->setObjectName(QStringLiteral("control%1").arg(c.id));
             m_items[c.id] = w;
@@ -382,12 +384,14 @@ bool Dialog::UpdateData(bool save)
     return !dx.Failed();
 }
 
-void Dialog::AddListString(int id, const QString& text)
+QListWidgetItem* Dialog::AddListString(int id, const QString& text)
 {
-    if (auto* list = ItemAs<QListWidget>(id)) {
-        auto* item = new SortedItem(text);
-        list->addItem(item);
-    }
+    auto* list = ItemAs<QListWidget>(id);
+    if (list == nullptr)
+        return nullptr;
+    auto* item = new SortedItem(text);
+    list->addItem(item);
+    return item;
 }
 
 bool Dialog::OnInitDialog()

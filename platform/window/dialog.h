@@ -9,6 +9,7 @@
 #include <map>
 
 class QListWidget;
+class QListWidgetItem;
 
 namespace fw::platform {
 
@@ -75,8 +76,9 @@ public:
     using BitmapProvider = std::function<QPixmap(int id)>;
     static void SetBitmapProvider(BitmapProvider provider);
 
-    // Adds a text to a list box, in sorted place when the list box sorts (ignoring case).
-    void AddListString(int id, const QString& text);
+    // Adds a text to a list box, in sorted place when the list box sorts (ignoring case). The
+    // item, for its data; null when there is no such list box.
+    QListWidgetItem* AddListString(int id, const QString& text);
 
 protected:
     virtual bool OnInitDialog();

@@ -214,9 +214,11 @@ void TestServer::Serve(int fd)
         }
         break;
     }
-    default:
-        SendAll(fd, m_options.answer.data(), m_options.answer.size());
+    default: {
+        const std::string answer = m_options.respond ? m_options.respond(request) : m_options.answer;
+        SendAll(fd, answer.data(), answer.size());
         break;
+    }
     }
     ::shutdown(fd, SHUT_WR);
     // Lets the client take everything before the connection goes.

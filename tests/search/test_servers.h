@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -47,7 +48,7 @@ enum class ServerFault
 struct ServerOptions
 {
     ServerKind kind = ServerKind::SearchHost;
-    std::string answer;
+    std::string answer = {};
     ServerFault fault = ServerFault::None;
     // 0: a free port chosen by the system.
     std::uint16_t port = 0;
@@ -56,6 +57,8 @@ struct ServerOptions
     std::size_t hugeBytes = 10u * 1024 * 1024;
     std::size_t trickleBytes = 3;
     std::chrono::milliseconds pause{2};
+    // When set, the answer to each request, in place of `answer`.
+    std::function<std::string(const std::string& request)> respond = {};
 };
 
 class TestServer
