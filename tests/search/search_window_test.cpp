@@ -1,6 +1,7 @@
 // The Search Internet window in the real program offscreen: searches and downloads against real
 // hosts on loopback (on port 80, in the test program's private network namespace), every failure
 // with its message, and the catalogue of search servers in the settings.
+#include "platform/internet_client.h"
 #include "platform/loopback_ftp_server.h"
 #include "platform/private_network.h"
 #include "platform/window/posted_message.h"
@@ -24,6 +25,12 @@ using namespace std::chrono_literals;
 using namespace fw::res;
 
 const std::string kOk = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n";
+
+std::string Setting(const std::string& name)
+{
+    std::string value;
+    return GetRegistryString(kProductKey, name, value) ? value : "(not set)";
+}
 
 // A file host that answers each path with its own file, and 404 for any other.
 ServerOptions FileHost(std::string address, std::map<std::string, std::string> files)
@@ -55,6 +62,11 @@ protected:
         for (const char* proxy :
              {"http_proxy", "HTTP_PROXY", "ftp_proxy", "FTP_PROXY", "all_proxy", "ALL_PROXY"})
             Env().Set(proxy, std::nullopt);
+    }
+    void TearDown() override
+    {
+        platform::SetInternetClientFactory({});
+        ShellTest::TearDown();
     }
 
     // The program with these search servers built in, and the search window shown.
@@ -93,7 +105,8 @@ protected:
     // A click or a double click on a result, as the user makes it.
     void ClickResult(int row, bool twice = false)
     {
-        const QPoint at = Results()->visualItemRect(Results()->item(row)).center();
+        const QRect item = Results()->visualItemRect(Results()->item(row));
+        const QPoint at(item.left() + 8, item.center().y());
         // A double click is told from two clicks by the window system: it goes to the window.
         if (twice)
             QTest::mouseDClick(Search().windowHandle(), Qt::LeftButton, {},
@@ -320,6 +333,107 @@ TEST_F(SearchWindowTest, AnFtpServerThatNeverAnswersIsGivenUpAfterTheStallTime)
     EXPECT_FALSE(app->MessageDlg().isVisible());
 }
 
+// An internet client of the test's own that logs in nowhere and records the login it was given.
+class RefusingClient : public platform::IInternetClient
+{
+public:
+    explicit RefusingClient(platform::FtpLogin& login) : m_login(login) {}
+    std::unique_ptr<platform::IHttpResponse> OpenHttp(const platform::HttpRequest&,
+                                                      platform::InternetStatus& status) override
+    {
+        status = platform::InternetStatus::CannotSend;
+        return nullptr;
+    }
+    std::unique_ptr<platform::IFtpConnection> OpenFtp(const platform::FtpLogin& login,
+                                                      std::string& errorText) override
+    {
+        m_login = login;
+        errorText = "530 Login incorrect.";
+        return nullptr;
+    }
+
+private:
+    platform::FtpLogin& m_login;
+};
+
+TEST_F(SearchWindowTest, EveryFailureOfAnFtpDownloadGivesItsMessage)
+{
+    TestServer search(SearchHost("<a href=\"ftp://127.0.0.1/pub/tune.crd\">Tune</a>"));
+    StartWithServers({{"127.0.0.1", "/search?q=%s"}});
+    Search("tune");
+    ASSERT_TRUE(UntilIdle());
+    auto download = [this] {
+        asked.clear();
+        Click(IDC_DOWNLOAD);
+        EXPECT_TRUE(Enabled(IDC_SEARCH_NOW) && Enabled(IDC_DOWNLOAD) && !Enabled(IDC_STOP_DOWNLOAD));
+        EXPECT_FALSE(app->MessageDlg().isVisible());
+        return asked;
+    };
+
+    platform::InternetOptions used;
+    platform::FtpLogin login;
+    for (platform::InternetStatus failure :
+         {platform::InternetStatus::NoSession, platform::InternetStatus::SessionError}) {
+        platform::SetInternetClientFactory(
+            [&used, failure](const platform::InternetOptions& options, platform::InternetStatus& status) {
+                used = options;
+                status = failure;
+                return std::unique_ptr<platform::IInternetClient>();
+            });
+        EXPECT_EQ(download(),
+                  (std::vector<std::string>{failure == platform::InternetStatus::NoSession
+                                                ? "error opening internet session."
+                                                : "CInternetException opening internet session."}));
+    }
+    EXPECT_EQ(used.agent, "Getting Chord File");
+    EXPECT_EQ(used.stallTimeoutSeconds, 30);
+    EXPECT_NE(Log().find("<0> CInternetException."), std::string::npos);
+    EXPECT_NE(Log().find("<0> error opening internet session."), std::string::npos);
+
+    platform::SetInternetClientFactory(
+        [&login](const platform::InternetOptions&, platform::InternetStatus& status) {
+            status = platform::InternetStatus::Ok;
+            return std::unique_ptr<platform::IInternetClient>(std::make_unique<RefusingClient>(login));
+        });
+    EXPECT_EQ(download(), (std::vector<std::string>{"530 Login incorrect."}));
+    EXPECT_EQ(login.host, "127.0.0.1");
+    EXPECT_EQ(login.port, 21u);
+    EXPECT_EQ(login.user, "anonymous");
+    EXPECT_EQ(login.password, "support@fretwise.example.org");
+    EXPECT_FALSE(login.passive);
+    EXPECT_EQ(Setting("AnonymousFtpAddress"), "support@fretwise.example.org");
+
+    // The real client, with nothing listening on port 21.
+    platform::SetInternetClientFactory({});
+    const std::vector<std::string> refused = download();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_FALSE(refused[0].empty());
+}
+
+TEST_F(SearchWindowTest, AFileNameThatCannotBeUsedGivesTempCrdOrItsMessage)
+{
+    const std::string longName(300, 'n');
+    TestServer files(
+        FileHost("127.0.0.2", {{"/a%0Ab.txt", kOk + "odd name"}, {"/" + longName + ".txt", kOk + "long"}}));
+    TestServer search(SearchHost("<a href=\"http://127.0.0.2/a%0Ab.txt\">a</a><a href=\"http://127.0.0.2/" +
+                                 longName + ".txt\">b</a>"));
+    StartWithServers({{"127.0.0.1", "/q?%s"}});
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    ASSERT_EQ(Results()->count(), 2);
+
+    // The decoded name holds a line feed: the file becomes temp.crd in the song folder.
+    Click(IDC_DOWNLOAD);
+    ASSERT_TRUE(RunUntil([this] { return Doc() != nullptr && Doc()->Title() == "temp.crd"; }));
+    EXPECT_NE(ReadFileBytes(std::filesystem::current_path() / "temp.crd").find("odd name"),
+              std::string::npos);
+
+    ClickResult(1, true);
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_EQ(asked, (std::vector<std::string>{"Error opening file " + longName + ".txt for writing data"}));
+    EXPECT_EQ(Doc()->Title(), "temp.crd");
+}
+
 TEST_F(SearchWindowTest, AHostThatCannotBeReachedGivesItsMessageAndLeavesTheWindowUsable)
 {
     StartWithServers({{"no-such-host.invalid", "/q?%s"}, {"127.0.0.9", "/q?%s"}});
@@ -483,12 +597,6 @@ TEST_F(SearchWindowTest, AStaleSocketsCloseIsReportedAndTheWindowCarriesOn)
 
 // ---------------------------------------------------------------------------------------------
 // The catalogue
-
-std::string Setting(const std::string& name)
-{
-    std::string value;
-    return GetRegistryString(kProductKey, name, value) ? value : "(not set)";
-}
 
 TEST_F(SearchWindowTest, AnEmptyStoreGivesNoServersAndTheCountryUsaWhichIsStored)
 {
