@@ -438,7 +438,6 @@ void CSearchInternetDlg::DeleteSocket()
     Log(kLogHigh, text);
     try {
         m_socket->Close();
-        m_socket.reset();
     } catch (...) {
         Log(kLogHigh, "Unknown exception while deleting socket");
     }
@@ -486,8 +485,6 @@ void CSearchInternetDlg::OnSocketStatus(int code, unsigned long long socket)
             m_response = ExtractPreBlocks(m_response);
             if (m_connectedState >= CONN_CONNECTING_FILE)
                 SaveAndOpenFile(m_response, m_filePath);
-            Enable(IDC_SEARCH_NOW, true);
-            m_messages.HideMessage();
         }
         Enable(IDC_DOWNLOAD, true);
         Enable(IDC_SEARCH_NOW, true);
