@@ -108,6 +108,16 @@ TEST_F(SocketTest, AQueryRunsThroughItsStatesAndDeliversThePage)
     EXPECT_NE(log.find("<99> Sending text GET /search?q=let+it+be\n"), std::string::npos) << log;
 }
 
+TEST_F(SocketTest, AnIpv6HostIsReachedToo)
+{
+    TestServer server({.kind = ServerKind::SearchHost, .answer = kPage, .address = "::1"});
+    ASSERT_TRUE(server.Listening());
+    auto socket = SendingSocket("GET /\n");
+    ASSERT_TRUE(socket->ConnectToQueryHost("::1", server.Port()));
+    ASSERT_TRUE(RunUntil([&] { return Closed(); }));
+    EXPECT_EQ(owner.Text(), kPage);
+}
+
 TEST_F(SocketTest, AFileFetchRunsThroughTheFileStates)
 {
     const std::string answer = "HTTP/1.1 200 OK\r\n\r\nC G Am F\r\n";

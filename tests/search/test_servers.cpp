@@ -13,7 +13,8 @@ namespace {
 
 int ListenOn(const std::string& address, std::uint16_t port, bool smallBuffer, std::uint16_t& bound)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool v6 = address.find(':') != std::string::npos;
+    const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
     const int yes = 1;
@@ -23,17 +24,28 @@ int ListenOn(const std::string& address, std::uint16_t port, bool smallBuffer, s
         const int small = 4096;
         ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
     }
-    sockaddr_in in{};
-    in.sin_family = AF_INET;
-    in.sin_port = htons(port);
-    ::inet_pton(AF_INET, address.c_str(), &in.sin_addr);
-    socklen_t length = sizeof in;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&in), sizeof in) != 0 || ::listen(fd, 8) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&in), &length) != 0) {
+    sockaddr_storage any{};
+    socklen_t length = 0;
+    if (v6) {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&any);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(port);
+        ::inet_pton(AF_INET6, address.c_str(), &in6->sin6_addr);
+        length = sizeof(sockaddr_in6);
+    } else {
+        auto* in4 = reinterpret_cast<sockaddr_in*>(&any);
+        in4->sin_family = AF_INET;
+        in4->sin_port = htons(port);
+        ::inet_pton(AF_INET, address.c_str(), &in4->sin_addr);
+        length = sizeof(sockaddr_in);
+    }
+    auto* at = reinterpret_cast<sockaddr*>(&any);
+    if (::bind(fd, at, length) != 0 || ::listen(fd, 8) != 0 || ::getsockname(fd, at, &length) != 0) {
         ::close(fd);
         return -1;
     }
-    bound = ntohs(in.sin_port);
+    bound = ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&any)->sin6_port
+                     : reinterpret_cast<sockaddr_in*>(&any)->sin_port);
     return fd;
 }
 

@@ -52,6 +52,7 @@ struct ServerOptions
     ServerFault fault = ServerFault::None;
     // 0: a free port chosen by the system.
     std::uint16_t port = 0;
+    // An IPv4 or IPv6 address of the loopback.
     std::string address = "127.0.0.1";
     std::string early = "early bytes ";
     std::size_t hugeBytes = 10u * 1024 * 1024;
