@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace fw {
 namespace {
@@ -38,80 +37,163 @@ private:
     std::function<void()> m_onTick;
 };
 
-class RecordingOut : public IMidiOut
+// Hands each message on with the virtual clock's time.
+class ForwardingOut : public IMidiOut
 {
 public:
-    RecordingOut(const VirtualTimer& clock, std::vector<TimedMidiMessage>& sent)
-        : m_clock(clock), m_sent(sent)
-    {}
-    void ShortMsg(std::uint32_t message) override { m_sent.push_back({m_clock.nowMs, message}); }
+    explicit ForwardingOut(const VirtualTimer& clock) : m_clock(clock) {}
+    void ShortMsg(std::uint32_t message) override
+    {
+        if (m_sink && m_accepting)
+            m_accepting = (*m_sink)({m_clock.nowMs, message});
+    }
+    void SetSink(const CSongRenderer::Sink* sink)
+    {
+        m_sink = sink;
+        m_accepting = true;
+    }
+    bool Accepting() const { return m_accepting; }
 
 private:
     const VirtualTimer& m_clock;
-    std::vector<TimedMidiMessage>& m_sent;
+    const CSongRenderer::Sink* m_sink = nullptr;
+    bool m_accepting = true;
 };
 
 } // namespace
 
-RenderedSong RenderSong(std::string_view songText, const RenderSettings& settings)
+struct CSongRenderer::Parts
 {
-    RenderedSong rendered;
-    SongAnalysis song = ScanSong(songText);
-    rendered.chordCount = static_cast<int>(song.chords.size());
+    explicit Parts(std::string_view text)
+        : song(ScanSong(text)), out(timer), player(shape, timer, out),
+          chords(song, shape, player.Lock(), [](int, bool) {})
+    {}
 
+    SongAnalysis song;
     CChordShape shape;
-    shape.SetVariationIndex(kDiagramStartVariation);
-    shape.SetStretchIndex(kDiagramStartStretch);
     VirtualTimer timer;
-    RecordingOut out(timer, rendered.noteOns);
-    CRhythmPlayer player(shape, timer, out);
-    int changes = 0;
-    bool playing = false;
-    CSongChords chords(song, shape, player.Lock(), [&](int, bool) {
-        if (playing)
-            ++changes;
-    });
+    ForwardingOut out;
+    CRhythmPlayer player;
+    CSongChords chords;
+    std::vector<std::string> warnings;
+    std::int64_t steps = 0;
+    std::int64_t endMs = 0;
+    bool played = false;
+};
 
-    player.SetView(&chords, false);
-    player.SetPatternMaps(&song.strumPatterns, &song.pickPatterns);
+CSongRenderer::CSongRenderer(std::string_view songText, const RenderSettings& settings)
+    : m_parts(std::make_unique<Parts>(songText))
+{
+    Parts& p = *m_parts;
+    p.shape.SetVariationIndex(kDiagramStartVariation);
+    p.shape.SetStretchIndex(kDiagramStartStretch);
+    CRhythmPlayer& player = p.player;
+    player.SetView(&p.chords, false);
+    player.SetPatternMaps(&p.song.strumPatterns, &p.song.pickPatterns);
     if (settings.tempo) {
         player.SetTempo(*settings.tempo);
-    } else if (!player.SetTempo(song.tempo)) {
-        rendered.warnings.push_back("the song's tempo " + std::to_string(song.tempo) +
-                                    " is outside 25 to 250; playing at " + std::to_string(player.Tempo()));
+    } else if (!player.SetTempo(p.song.tempo)) {
+        p.warnings.push_back("the song's tempo " + std::to_string(p.song.tempo) +
+                             " is outside 25 to 250; playing at " + std::to_string(player.Tempo()));
     }
     if (settings.barLength) {
         player.SetBarLength(*settings.barLength);
-    } else if (!player.SetBarLength(song.chordLength)) {
-        rendered.warnings.push_back("the song's chord length " + std::to_string(song.chordLength) +
-                                    " is outside 1 to 32; playing bars of " +
-                                    std::to_string(player.BarLength()));
+    } else if (!player.SetBarLength(p.song.chordLength)) {
+        p.warnings.push_back("the song's chord length " + std::to_string(p.song.chordLength) +
+                             " is outside 1 to 32; playing bars of " + std::to_string(player.BarLength()));
     }
-    shape.SetBaseFretText(song.capo);
-    chords.SelectFirstChord(false);
+    p.shape.SetBaseFretText(p.song.capo);
+    p.chords.SelectFirstChord(false);
     player.Rewind(false);
     player.SetPicking(settings.picking);
     player.SetPlayBass(settings.playBass);
     player.SetInstrument(settings.instrument);
-    rendered.tempo = player.Tempo();
-    rendered.barLength = player.BarLength();
-    if (song.chords.empty())
-        return rendered;
+    if (p.song.chords.empty())
+        return;
 
-    player.Play();
-    playing = true;
-    rendered.intervalMs = player.Interval();
+    const int interval = StepInterval(player.Tempo());
     if (settings.seconds) {
         const double endMs = std::max(0.0, *settings.seconds * 1000.0);
-        while (static_cast<double>(timer.nowMs) < endMs)
-            timer.Fire();
-        rendered.endMs = static_cast<std::int64_t>(std::llround(endMs));
+        p.steps = static_cast<std::int64_t>(std::ceil(endMs / interval));
+        p.endMs = static_cast<std::int64_t>(std::llround(endMs));
     } else {
-        while (changes < rendered.chordCount)
-            timer.Fire();
-        rendered.endMs = timer.nowMs;
+        // Each chord sounds for bar length x duration steps, and the player moves on after the
+        // last step of each; every chord once ends where the last one would give way to the first.
+        std::int64_t units = 0;
+        for (const ChordRecord& chord : p.song.chords)
+            units += std::max(chord.duration, 1);
+        p.steps = units * player.BarLength();
+        p.endMs = p.steps * interval;
     }
-    player.Close();
+}
+
+CSongRenderer::~CSongRenderer()
+{
+    m_parts->player.Close();
+}
+
+int CSongRenderer::ChordCount() const
+{
+    return static_cast<int>(m_parts->song.chords.size());
+}
+
+int CSongRenderer::Tempo() const
+{
+    return m_parts->player.Tempo();
+}
+
+int CSongRenderer::BarLength() const
+{
+    return m_parts->player.BarLength();
+}
+
+int CSongRenderer::IntervalMs() const
+{
+    return StepInterval(m_parts->player.Tempo());
+}
+
+std::int64_t CSongRenderer::EndMs() const
+{
+    return m_parts->endMs;
+}
+
+const std::vector<std::string>& CSongRenderer::Warnings() const
+{
+    return m_parts->warnings;
+}
+
+bool CSongRenderer::Play(const Sink& sink)
+{
+    Parts& p = *m_parts;
+    if (p.played || p.steps == 0)
+        return true;
+    p.played = true;
+    p.out.SetSink(&sink);
+    p.player.Play();
+    for (std::int64_t step = 0; step < p.steps && p.out.Accepting(); ++step)
+        p.timer.Fire();
+    p.player.Close();
+    const bool whole = p.out.Accepting();
+    p.out.SetSink(nullptr);
+    return whole;
+}
+
+RenderedSong RenderSong(std::string_view songText, const RenderSettings& settings)
+{
+    CSongRenderer renderer(songText, settings);
+    RenderedSong rendered;
+    rendered.chordCount = renderer.ChordCount();
+    rendered.tempo = renderer.Tempo();
+    rendered.barLength = renderer.BarLength();
+    rendered.warnings = renderer.Warnings();
+    if (rendered.chordCount == 0)
+        return rendered;
+    rendered.intervalMs = renderer.IntervalMs();
+    rendered.endMs = renderer.EndMs();
+    renderer.Play([&](const TimedMidiMessage& m) {
+        rendered.noteOns.push_back(m);
+        return true;
+    });
     return rendered;
 }
 

@@ -13,10 +13,12 @@ if(FW_SANITIZE)
 endif()
 
 # libFuzzer builds instrument every target for coverage; the fuzz targets add the fuzzer's main.
+# Every sanitizer report ends the run, so that a fuzzer that finds undefined behaviour fails.
 if(FW_BUILD_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "FW_BUILD_FUZZ needs clang (configure with CXX=clang++)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+    -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -1,8 +1,12 @@
 #include "platform/registry_file.h"
 
+#include "platform/replacement_file.h"
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <optional>
 #include <pwd.h>
@@ -10,6 +14,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace fw::platform {
 namespace {
@@ -19,6 +24,14 @@ std::atomic<UnreadableFileHandler> g_unreadableHandler{nullptr};
 char FoldCase(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string Folded(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = FoldCase(c);
+    return out;
 }
 
 bool SameName(std::string_view a, std::string_view b)
@@ -215,26 +228,40 @@ std::filesystem::path WithSuffix(const std::filesystem::path& file, const char* 
     return p;
 }
 
-// Reads the whole file. Returns 0, ENOENT for a missing file, or another errno.
-int ReadWholeFile(const std::filesystem::path& file, std::string& bytes, mode_t* mode)
+// Opens the settings file for reading. A FIFO or a device at its place must not block the call,
+// so the file is opened without waiting and must turn out to be a regular file.
+int OpenRegularFile(const std::filesystem::path& file, int& fd, struct stat& st)
 {
-    bytes.clear();
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errno;
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (err) {
+        ::close(fd);
+        fd = -1;
+    }
+    return err;
+}
+
+// Reads the whole file. Returns 0, ENOENT for a missing file, EFBIG for a file beyond
+// kMaxRegistryFileBytes (nothing of it read), or another errno.
+int ReadWholeFile(const std::filesystem::path& file, std::string& bytes)
+{
+    bytes.clear();
+    int fd = -1;
     struct stat st
     {};
-    if (::fstat(fd, &st) != 0) {
-        int err = errno;
-        ::close(fd);
+    if (int err = OpenRegularFile(file, fd, st))
         return err;
-    }
-    if (!S_ISREG(st.st_mode)) {
+    if (st.st_size > static_cast<off_t>(kMaxRegistryFileBytes)) {
         ::close(fd);
-        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return EFBIG;
     }
-    if (mode)
-        *mode = st.st_mode & 07777;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
     char chunk[65536];
     for (;;) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -248,70 +275,82 @@ int ReadWholeFile(const std::filesystem::path& file, std::string& bytes, mode_t*
         if (n == 0)
             break;
         bytes.append(chunk, static_cast<std::size_t>(n));
+        if (bytes.size() > kMaxRegistryFileBytes) { // it grew while being read
+            ::close(fd);
+            bytes.clear();
+            return EFBIG;
+        }
     }
     ::close(fd);
     return 0;
 }
 
-int WriteAll(int fd, std::string_view bytes)
+int ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes)
 {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
+    ReplacementFile replacement(file, 0600);
+    int err = replacement.Open();
+    if (!err)
+        err = replacement.Write(bytes);
+    return err ? err : replacement.Commit();
 }
 
-// Replaces `file` with `bytes` so that every reader sees either the old file or the new one,
-// and the new one is on disk before the rename makes it visible.
-int ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes, mode_t mode)
+// Copies a file too large to be read whole, a piece at a time.
+int CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to)
 {
-    std::string temp = WithSuffix(file, ".tmp.XXXXXX").string();
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    int err = WriteAll(fd, bytes);
-    if (!err && ::fchmod(fd, mode) != 0)
-        err = errno;
-    if (!err && ::fsync(fd) != 0)
-        err = errno;
-    if (::close(fd) != 0 && !err)
-        err = errno;
-    if (!err && ::rename(temp.c_str(), file.c_str()) != 0)
-        err = errno;
-    if (err) {
-        ::unlink(temp.c_str());
+    int in = -1;
+    struct stat st
+    {};
+    if (int err = OpenRegularFile(from, in, st))
         return err;
+    ReplacementFile copy(to, 0600);
+    int err = copy.Open();
+    char chunk[65536];
+    while (!err) {
+        const ssize_t n = ::read(in, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : copy.Commit();
+            break;
+        }
+        err = copy.Write(std::string_view(chunk, static_cast<std::size_t>(n)));
     }
-    std::filesystem::path folder = file.parent_path();
-    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir); // the rename is done; a failed sync of the folder changes nothing for readers
-        ::close(dir);
-    }
-    return 0;
+    ::close(in);
+    return err;
 }
 
 // An exclusive flock, released by close and so also by the death of the process holding it.
+// A process that keeps the lock longer than `timeout` fails the wait with ETIMEDOUT instead of
+// stalling its callers for as long as it holds it.
 class FileLock
 {
 public:
-    explicit FileLock(const std::filesystem::path& lockFile)
+    FileLock(const std::filesystem::path& lockFile, std::chrono::milliseconds timeout)
     {
-        m_fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        m_fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
         if (m_fd < 0) {
             m_error = errno;
             return;
         }
-        while (::flock(m_fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        auto pause = std::chrono::milliseconds(1);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK) {
                 m_error = errno;
-                break;
+                return;
             }
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline) {
+                m_error = ETIMEDOUT;
+                return;
+            }
+            const auto wait = std::min<std::chrono::nanoseconds>(pause, deadline - now);
+            const timespec ts{static_cast<std::time_t>(wait.count() / 1000000000),
+                              static_cast<long>(wait.count() % 1000000000)};
+            ::nanosleep(&ts, nullptr);
+            pause = std::min(pause * 2, std::chrono::milliseconds(50));
         }
     }
     ~FileLock()
@@ -339,13 +378,18 @@ RegistryDocument ParseRegistryText(std::string_view text)
         std::size_t end = text.find('\n');
         std::string_view raw = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!raw.empty() && raw.back() == '\r')
+        while (!raw.empty() && raw.back() == '\r') // any run of CRs before the LF ends the line
             raw.remove_suffix(1);
         if (auto line = ParseLine(raw, inSection)) {
             inSection = inSection || line->kind == RegistryLine::Kind::Section;
             doc.lines.push_back(std::move(*line));
         } else {
             ++doc.unreadableLines;
+            // A damaged header ends the section before it: the values after it belong to a key
+            // that cannot be known, and are set aside with the rest of the damage.
+            const std::string_view t = Trim(raw);
+            if (!t.empty() && t.front() == '[')
+                inSection = false;
         }
     }
     return doc;
@@ -477,23 +521,27 @@ bool DeleteValue(RegistryDocument& doc, std::string_view key, std::string_view n
     return found;
 }
 
-std::vector<std::string> ValueNames(const RegistryDocument& doc, std::string_view key)
+std::vector<std::pair<std::string, std::string>> Values(const RegistryDocument& doc, std::string_view key)
 {
-    std::vector<std::string> names;
+    std::vector<std::pair<std::string, std::string>> values;
+    std::unordered_set<std::string> seen;
     bool inKey = false;
     for (const RegistryLine& line : doc.lines) {
         if (line.kind == RegistryLine::Kind::Section) {
             inKey = SameName(line.text, key);
             continue;
         }
-        if (!inKey || line.kind != RegistryLine::Kind::Value)
-            continue;
-        bool seen = false;
-        for (const std::string& n : names)
-            seen = seen || SameName(n, line.name);
-        if (!seen)
-            names.push_back(line.name);
+        if (inKey && line.kind == RegistryLine::Kind::Value && seen.insert(Folded(line.name)).second)
+            values.emplace_back(line.name, line.data);
     }
+    return values;
+}
+
+std::vector<std::string> ValueNames(const RegistryDocument& doc, std::string_view key)
+{
+    std::vector<std::string> names;
+    for (auto& [name, data] : Values(doc, key))
+        names.push_back(std::move(name));
     return names;
 }
 
@@ -507,7 +555,7 @@ std::filesystem::path RegistryFilePath()
 int ReadRegistryFile(const std::filesystem::path& file, RegistryDocument& doc)
 {
     std::string bytes;
-    int err = ReadWholeFile(file, bytes, nullptr);
+    int err = ReadWholeFile(file, bytes);
     if (err == ENOENT) {
         doc = {};
         return 0;
@@ -518,7 +566,8 @@ int ReadRegistryFile(const std::filesystem::path& file, RegistryDocument& doc)
     return 0;
 }
 
-int UpdateRegistryFile(const std::filesystem::path& file, const RegistryChange& change)
+int UpdateRegistryFile(const std::filesystem::path& file, const RegistryChange& change,
+                       std::chrono::milliseconds lockTimeout)
 {
     std::filesystem::path folder = file.parent_path();
     if (!folder.empty()) {
@@ -530,14 +579,14 @@ int UpdateRegistryFile(const std::filesystem::path& file, const RegistryChange& 
     std::filesystem::path badCopy = WithSuffix(file, ".bad");
     bool keptCopy = false;
     {
-        FileLock lock(WithSuffix(file, ".lock"));
+        FileLock lock(WithSuffix(file, ".lock"), lockTimeout);
         if (int err = lock.Error())
             return err;
 
         std::string bytes;
-        mode_t mode = 0600;
-        int err = ReadWholeFile(file, bytes, &mode);
-        if (err && err != ENOENT)
+        int err = ReadWholeFile(file, bytes);
+        const bool tooLarge = err == EFBIG;
+        if (err && err != ENOENT && !tooLarge)
             return err; // never replace a file that could not be read
         RegistryDocument doc = ParseRegistryText(bytes);
         bool changed = false;
@@ -545,13 +594,17 @@ int UpdateRegistryFile(const std::filesystem::path& file, const RegistryChange& 
             return refused;
         if (!changed)
             return 0;
-        if (doc.unreadableLines > 0) {
-            // The new file leaves the unreadable lines out, so they are kept before it replaces them.
-            if (int copyErr = ReplaceFileAtomically(badCopy, bytes, 0600))
+        const std::string text = FormatRegistryText(doc);
+        if (text.size() > kMaxRegistryFileBytes)
+            return EFBIG; // the file would be refused as damaged by the next reader
+        if (tooLarge || doc.unreadableLines > 0) {
+            // The new file leaves out what could not be read, so that is kept before it goes.
+            if (int copyErr =
+                    tooLarge ? CopyFileAtomically(file, badCopy) : ReplaceFileAtomically(badCopy, bytes))
                 return copyErr;
             keptCopy = true;
         }
-        if (int writeErr = ReplaceFileAtomically(file, FormatRegistryText(doc), mode))
+        if (int writeErr = ReplaceFileAtomically(file, text))
             return writeErr;
     }
     if (keptCopy)

@@ -13,21 +13,16 @@ int OpenedKey(std::string_view path, RegistryKey& key, bool create)
     if (!IsValidKeyPath(path))
         return EINVAL;
     const std::filesystem::path file = RegistryFilePath();
-    if (create) {
-        int err = UpdateRegistryFile(file, [path](RegistryDocument& doc, bool& changed) {
-            changed = AddKey(doc, path);
-            return 0;
-        });
-        if (err)
-            return err;
-    } else {
-        RegistryDocument doc;
-        if (int err = ReadRegistryFile(file, doc))
-            return err;
-        if (!KeyExists(doc, path))
-            return ENOENT;
-    }
-    return 0;
+    RegistryDocument doc;
+    int err = ReadRegistryFile(file, doc);
+    if (!err && KeyExists(doc, path))
+        return 0; // an existing key is opened without waiting for the lock
+    if (!create)
+        return err ? err : ENOENT;
+    return UpdateRegistryFile(file, [path](RegistryDocument& doc, bool& changed) {
+        changed = AddKey(doc, path);
+        return 0;
+    });
 }
 
 } // namespace
@@ -71,6 +66,23 @@ int RegQueryValue(const RegistryKey& key, std::string_view name, std::string& da
     return 0;
 }
 
+int RegGetValue(std::string_view path, std::string_view name, std::string& data, std::size_t maxBytes)
+{
+    data.clear();
+    if (!IsValidKeyPath(path))
+        return EINVAL;
+    RegistryDocument doc;
+    if (int err = ReadRegistryFile(RegistryFilePath(), doc))
+        return err;
+    const std::string* value = FindValue(doc, path, name);
+    if (!value)
+        return ENOENT;
+    if (value->size() > maxBytes)
+        return EOVERFLOW;
+    data = *value;
+    return 0;
+}
+
 int RegSetValue(const RegistryKey& key, std::string_view name, std::string_view data)
 {
     if (!key.IsOpen())
@@ -104,6 +116,18 @@ int RegEnumValueNames(const RegistryKey& key, std::vector<std::string>& names)
     if (int err = ReadRegistryFile(RegistryFilePath(), doc))
         return err;
     names = ValueNames(doc, key.Path());
+    return 0;
+}
+
+int RegEnumValues(const RegistryKey& key, std::vector<std::pair<std::string, std::string>>& values)
+{
+    values.clear();
+    if (!key.IsOpen())
+        return EBADF;
+    RegistryDocument doc;
+    if (int err = ReadRegistryFile(RegistryFilePath(), doc))
+        return err;
+    values = Values(doc, key.Path());
     return 0;
 }
 

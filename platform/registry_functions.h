@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The registry functions the settings store is built on, over the one settings file of
@@ -33,16 +34,22 @@ private:
 
 // Opens an existing key.
 int RegOpenKey(std::string_view path, RegistryKey& key);
-// Opens a key, creating it (and so every missing parent) when absent.
+// Opens a key, creating it (and so every missing parent) when absent. Only creating takes the
+// settings file's lock.
 int RegCreateKey(std::string_view path, RegistryKey& key);
 // Reads a value's text. A text longer than maxBytes is not read: EOVERFLOW, `data` empty.
 int RegQueryValue(const RegistryKey& key, std::string_view name, std::string& data, std::size_t maxBytes);
+// Opens the key, reads the value and closes the key again, reading the file once: ENOENT when
+// the key or the value is missing, otherwise as RegQueryValue.
+int RegGetValue(std::string_view path, std::string_view name, std::string& data, std::size_t maxBytes);
 // Writes a value's text, which may hold any byte but NUL (EINVAL).
 int RegSetValue(const RegistryKey& key, std::string_view name, std::string_view data);
 // Deletes a value; ENOENT when the key has no such value.
 int RegDeleteValue(const RegistryKey& key, std::string_view name);
 // The key's value names in the order the file holds them.
 int RegEnumValueNames(const RegistryKey& key, std::vector<std::string>& names);
+// The key's values, name and text, in the order the file holds them, from one reading of it.
+int RegEnumValues(const RegistryKey& key, std::vector<std::pair<std::string, std::string>>& values);
 void RegCloseKey(RegistryKey& key);
 
 } // namespace fw::platform

@@ -21,10 +21,6 @@ struct SynthDeleter
 {
     void operator()(fluid_synth_t* s) const { delete_fluid_synth(s); }
 };
-struct FileCloser
-{
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 static_assert(std::endian::native == std::endian::little, "samples are written as they lie in memory");
 
@@ -32,6 +28,8 @@ constexpr int kChannels = 2;
 constexpr int kBytesPerSample = 2;
 // Frames rendered per call: large calls keep the synthesizer's per-call work small.
 constexpr std::int64_t kChunkFrames = 8192;
+// A WAV file's sizes are 32-bit; many readers take them as signed, so the data stays below 2 GB.
+constexpr std::int64_t kMaxWavFrames = 0x7FFFFFFF / (kChannels * kBytesPerSample);
 
 void PutLittleEndian(unsigned char* at, std::uint32_t value, int bytes)
 {
@@ -102,79 +100,107 @@ void QuietLog(int level, const char* message, void*)
 
 } // namespace
 
-std::string RenderWav(std::span<const SynthEvent> events, std::int64_t endMs, const std::string& wavPath,
-                      const std::string& soundFont, std::int64_t tailMs)
+bool FitsInWav(std::int64_t endMs, std::int64_t tailMs)
 {
+    const std::int64_t totalFrames = SampleOf(endMs + tailMs);
+    return endMs >= 0 && tailMs >= 0 && totalFrames <= kMaxWavFrames;
+}
+
+std::int64_t MaxWavSeconds()
+{
+    return kMaxWavFrames / kRenderSampleRate;
+}
+
+struct WavRenderer::Synth
+{
+    std::unique_ptr<fluid_settings_t, SettingsDeleter> settings;
+    std::unique_ptr<fluid_synth_t, SynthDeleter> synth;
+    std::vector<std::int16_t> buffer;
+};
+
+WavRenderer::WavRenderer() = default;
+WavRenderer::~WavRenderer() = default;
+
+std::string WavRenderer::Start(std::int64_t endMs, Output output, const std::string& soundFont,
+                               std::int64_t tailMs)
+{
+    if (!FitsInWav(endMs, tailMs))
+        return "the recording would be too long for a WAV file";
     for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG})
         fluid_set_log_function(level, QuietLog, nullptr);
 
-    std::unique_ptr<fluid_settings_t, SettingsDeleter> settings(new_fluid_settings());
-    if (!settings)
+    auto synth = std::make_unique<Synth>();
+    synth->settings.reset(new_fluid_settings());
+    if (!synth->settings)
         return "cannot create the synthesizer's settings";
-    fluid_settings_setnum(settings.get(), "synth.sample-rate", kRenderSampleRate);
-    fluid_settings_setint(settings.get(), "synth.audio-channels", 1); // one stereo pair
+    fluid_settings_t* settings = synth->settings.get();
+    fluid_settings_setnum(settings, "synth.sample-rate", kRenderSampleRate);
+    fluid_settings_setint(settings, "synth.audio-channels", 1); // one stereo pair
     // Voices are shared out over a few threads of the synthesizer's own; beyond four the
     // hand-over every 64 samples costs more than it gains.
-    fluid_settings_setint(settings.get(), "synth.cpu-cores",
+    fluid_settings_setint(settings, "synth.cpu-cores",
                           static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)));
     // Load only the samples of the instruments played, not the whole 140 MB font.
-    fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 1);
+    fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
 
-    std::unique_ptr<fluid_synth_t, SynthDeleter> synth(new_fluid_synth(settings.get()));
-    if (!synth)
+    synth->synth.reset(new_fluid_synth(settings));
+    if (!synth->synth)
         return "cannot create the synthesizer";
-    if (fluid_synth_sfload(synth.get(), soundFont.c_str(), 1) == FLUID_FAILED)
+    if (fluid_synth_sfload(synth->synth.get(), soundFont.c_str(), 1) == FLUID_FAILED)
         return "cannot load the sound font " + soundFont;
     // A string struck again stops ringing, so its previous note need not fade for the sound font's
     // full release (about nine seconds for the guitars): 7200 timecents shorter is about 0.15 s.
     // Without this, voices pile up to the polyphony limit and rendering slows down tenfold.
     for (int channel = 0; channel < 16; ++channel)
-        fluid_synth_set_gen(synth.get(), channel, GEN_VOLENVRELEASE, kReleaseOffsetTimecents);
+        fluid_synth_set_gen(synth->synth.get(), channel, GEN_VOLENVRELEASE, kReleaseOffsetTimecents);
+    synth->buffer.resize(static_cast<std::size_t>(kChunkFrames) * kChannels);
 
-    const std::int64_t totalFrames = SampleOf(endMs + tailMs);
-    if (totalFrames < 0 || totalFrames > 0x7FFFFFFF / (kChannels * kBytesPerSample))
-        return "the recording would be too long for a WAV file";
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(wavPath.c_str(), "wb"));
-    if (!file)
-        return "cannot write " + wavPath;
-    // A file that could not be written whole is not left behind.
-    auto failed = [&] {
-        file.reset();
-        std::remove(wavPath.c_str());
-        return "cannot write " + wavPath;
-    };
-    const auto header = WavHeader(static_cast<std::uint32_t>(totalFrames));
-    if (std::fwrite(header.data(), 1, header.size(), file.get()) != header.size())
-        return failed();
-
-    std::vector<std::int16_t> buffer(static_cast<std::size_t>(kChunkFrames) * kChannels);
-    std::int64_t rendered = 0;
-    auto renderUntil = [&](std::int64_t frame) {
-        frame = std::min(frame, totalFrames);
-        while (rendered < frame) {
-            const int frames = static_cast<int>(std::min(kChunkFrames, frame - rendered));
-            if (fluid_synth_write_s16(synth.get(), frames, buffer.data(), 0, 2, buffer.data(), 1, 2) !=
-                FLUID_OK)
-                return false;
-            const std::size_t samples = static_cast<std::size_t>(frames) * kChannels;
-            if (std::fwrite(buffer.data(), kBytesPerSample, samples, file.get()) != samples)
-                return false;
-            rendered += frames;
-        }
-        return true;
-    };
-    for (const SynthEvent& event : events) {
-        if (!renderUntil(SampleOf(event.timeMs)))
-            return failed();
-        Dispatch(synth.get(), event.message);
-    }
-    if (!renderUntil(totalFrames) || std::fflush(file.get()) != 0)
-        return failed();
-    if (std::fclose(file.release()) != 0) {
-        std::remove(wavPath.c_str());
-        return "cannot write " + wavPath;
+    m_synth = std::move(synth);
+    m_output = std::move(output);
+    m_totalFrames = SampleOf(endMs + tailMs);
+    m_rendered = 0;
+    m_failed = false;
+    const auto header = WavHeader(static_cast<std::uint32_t>(m_totalFrames));
+    if (!m_output(reinterpret_cast<const char*>(header.data()), header.size())) {
+        m_failed = true;
+        return "cannot write the WAV file";
     }
     return {};
+}
+
+bool WavRenderer::RenderUntil(std::int64_t frame)
+{
+    if (m_failed || !m_synth)
+        return false;
+    frame = std::min(frame, m_totalFrames);
+    std::int16_t* buffer = m_synth->buffer.data();
+    while (m_rendered < frame) {
+        const int frames = static_cast<int>(std::min(kChunkFrames, frame - m_rendered));
+        if (fluid_synth_write_s16(m_synth->synth.get(), frames, buffer, 0, 2, buffer, 1, 2) != FLUID_OK) {
+            m_failed = true;
+            return false;
+        }
+        const std::size_t bytes = static_cast<std::size_t>(frames) * kChannels * kBytesPerSample;
+        if (!m_output(reinterpret_cast<const char*>(buffer), bytes)) {
+            m_failed = true;
+            return false;
+        }
+        m_rendered += frames;
+    }
+    return true;
+}
+
+bool WavRenderer::Play(const SynthEvent& event)
+{
+    if (!RenderUntil(SampleOf(event.timeMs)))
+        return false;
+    Dispatch(m_synth->synth.get(), event.message);
+    return true;
+}
+
+bool WavRenderer::Finish()
+{
+    return RenderUntil(m_totalFrames);
 }
 
 } // namespace fw::platform

@@ -16,7 +16,7 @@ public:
     CChordsUsedDlg();
 
     // Empties the list and adds each name unless an entry equal to it without regard to case is
-    // there already.
+    // there already. The same names as last time leave the list, and its selection, as it is.
     void SetChordNames(const std::vector<std::string>& names);
     std::vector<std::string> ChordNames() const;
     const QString& Selected() const { return m_selected; }

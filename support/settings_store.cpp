@@ -51,51 +51,54 @@ void WatchForUnreadableFile()
 bool GetRegistryString(const std::string& key, const std::string& name, std::string& value)
 {
     value.clear();
-    platform::RegistryKey handle;
-    if (platform::RegOpenKey(Text(key), handle) != 0)
-        return false;
     std::string data;
-    int err = platform::RegQueryValue(handle, Text(name), data, kMaxRegistryText);
-    platform::RegCloseKey(handle);
-    if (err != 0 || data.empty())
+    if (platform::RegGetValue(Text(key), Text(name), data, kMaxRegistryText) != 0 || data.empty())
         return false;
     value = std::move(data);
     return true;
 }
 
-bool SetRegistryString(const std::string& key, const std::string& name, const std::string& value)
+int WriteRegistryString(const std::string& key, const std::string& name, const std::string& value)
 {
     WatchForUnreadableFile();
     const std::string keyPath(Text(key));
     platform::RegistryKey handle;
     if (int err = platform::RegCreateKey(keyPath, handle)) {
         AddLogEntry(0, 0, Format(kKeyNotCreated, keyPath.c_str(), err).c_str(), "");
-        return false;
+        return err;
     }
     const std::string valueName(Text(name));
     std::string_view text = Text(value);
     // A longer text would read back as not set; refusing it keeps the value that was there.
     int err = text.size() > kMaxRegistryText ? EOVERFLOW : platform::RegSetValue(handle, valueName, text);
     platform::RegCloseKey(handle);
-    if (err) {
+    if (err)
         AddLogEntry(0, 0, Format(kValueNotSet, valueName.c_str()).c_str(), "");
-        return false;
-    }
-    return true;
+    return err;
 }
 
-bool DeleteRegistryValue(const std::string& key, const std::string& name)
+bool SetRegistryString(const std::string& key, const std::string& name, const std::string& value)
+{
+    return WriteRegistryString(key, name, value) == 0;
+}
+
+int RemoveRegistryValue(const std::string& key, const std::string& name)
 {
     WatchForUnreadableFile();
     platform::RegistryKey handle;
     int err = platform::RegOpenKey(Text(key), handle);
     if (err == ENOENT || err == EINVAL) // a key path that is not valid names no key either
-        return true;
+        return 0;
     if (err)
-        return false;
+        return err;
     err = platform::RegDeleteValue(handle, Text(name));
     platform::RegCloseKey(handle);
-    return err == 0;
+    return err;
+}
+
+bool DeleteRegistryValue(const std::string& key, const std::string& name)
+{
+    return RemoveRegistryValue(key, name) == 0;
 }
 
 } // namespace fw

@@ -36,4 +36,11 @@ bool SetRegistryString(const std::string& key, const std::string& name, const st
 // was deleted; false when the key has no such value or the file cannot be read or written.
 bool DeleteRegistryValue(const std::string& key, const std::string& name);
 
+// SetRegistryString and DeleteRegistryValue, telling why they failed: 0 on success, else an errno
+// value: EOVERFLOW for a text longer than kMaxRegistryText, ENOENT for a key without the value to
+// delete, ETIMEDOUT when another process kept the settings file locked, or what the key or the
+// file gave (see platform/registry_functions.h).
+int WriteRegistryString(const std::string& key, const std::string& name, const std::string& value);
+int RemoveRegistryValue(const std::string& key, const std::string& name);
+
 } // namespace fw

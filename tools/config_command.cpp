@@ -1,4 +1,5 @@
 #include "command.h"
+#include "standard_output.h"
 #include "support/settings_store.h"
 #include "update/logic/config_file.h"
 
@@ -13,12 +14,6 @@
 // by the same rules as the one every start fetches from the maker's server.
 namespace fw::tool {
 namespace {
-
-void WriteTo(std::FILE* stream, const std::string& bytes)
-{
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() || std::fflush(stream) != 0)
-        throw UsageError("cannot write to standard output");
-}
 
 int RunConfig(Args args)
 {
@@ -54,9 +49,8 @@ int RunConfig(Args args)
             refused += "fretwise-tool: config: '" + entry->name + "' is not written (longer than " +
                        std::to_string(kMaxRegistryText) + " bytes, or the settings cannot be written)\n";
     }
-    WriteTo(stdout, written);
-    if (!refused.empty())
-        WriteTo(stderr, refused);
+    WriteStandardOutput(written);
+    std::fputs(refused.c_str(), stderr);
     return refused.empty() ? 0 : 1;
 }
 

@@ -25,6 +25,8 @@ enum class PictureFormat
 
 PictureFormat FormatOfPath(std::string_view path)
 {
+    if (path == "-")
+        throw UsageError("diagram: the picture is written to a file only; name a .png or .svg file for -o");
     const QString name = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
     if (name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
         return PictureFormat::Png;
@@ -75,7 +77,8 @@ int RunDiagram(Args args)
     QSaveFile file(QString::fromUtf8(output.data(), static_cast<qsizetype>(output.size())));
     if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
         !file.commit())
-        throw UsageError("diagram: cannot write '" + std::string(output) + "'");
+        throw Failure("diagram: cannot write '" + std::string(output) +
+                      "': " + file.errorString().toStdString());
     return 0;
 }
 

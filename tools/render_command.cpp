@@ -5,39 +5,96 @@
 #include "audio/song_render.h"
 #include "command.h"
 #include "option_values.h"
+#include "platform/replacement_file.h"
 #include "platform/synth_renderer.h"
 #include "song_input.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace fw::tool {
 namespace {
 
-constexpr double kMaxSeconds = 24 * 60 * 60;
+// Bytes gathered before they go to a file.
+constexpr std::size_t kWriteChunk = 1 << 16;
 
 double SecondsOption(std::string_view value)
 {
     double seconds = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-    if (error != std::errc() || end != value.data() + value.size() || !(seconds > 0) || seconds > kMaxSeconds)
+    if (error != std::errc() || end != value.data() + value.size() || !(seconds > 0) ||
+        seconds > kMaxRenderSeconds)
         throw UsageError("--seconds must be a number above 0 and at most 86400, not '" + std::string(value) +
                          "'");
     return seconds;
 }
 
-void WriteFile(const std::string& path, std::string_view bytes)
+// Whether two output paths name one file, so that the second would replace the first.
+bool SameFile(const std::string& a, const std::string& b)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    bool ok = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (file != nullptr && std::fclose(file) != 0)
-        ok = false;
-    if (!ok)
-        throw UsageError("cannot write " + path);
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path pa = platform::FinalTarget(a), pb = platform::FinalTarget(b);
+    if (fs::exists(pa, ec) && fs::exists(pb, ec))
+        return fs::equivalent(pa, pb, ec);
+    return fs::absolute(pa, ec).lexically_normal() == fs::absolute(pb, ec).lexically_normal();
 }
+
+[[noreturn]] void CannotWrite(const platform::ReplacementFile& file, int err)
+{
+    throw Failure("render: cannot write " + file.Target().string() + ": " + std::strerror(err));
+}
+
+// One of the output files, written beside its target and put in its place at the end.
+class Output
+{
+public:
+    explicit Output(const std::string& path) : m_file(path) {}
+
+    void Open()
+    {
+        if (int err = m_file.Open())
+            CannotWrite(m_file, err);
+    }
+    // False, remembering why, when the bytes could not be written.
+    bool Write(std::string_view bytes)
+    {
+        if (m_error == 0)
+            m_error = m_file.Write(bytes);
+        if (m_error == 0)
+            m_written += bytes.size();
+        return m_error == 0;
+    }
+    void WriteAt(std::uint64_t offset, std::string_view bytes)
+    {
+        if (m_error == 0)
+            m_error = m_file.WriteAt(offset, bytes);
+    }
+    std::uint64_t Written() const { return m_written; }
+    void ThrowIfFailed() const
+    {
+        if (m_error != 0)
+            CannotWrite(m_file, m_error);
+    }
+    void Commit()
+    {
+        ThrowIfFailed();
+        if (int err = m_file.Commit())
+            CannotWrite(m_file, err);
+    }
+
+private:
+    platform::ReplacementFile m_file;
+    std::uint64_t m_written = 0;
+    int m_error = 0;
+};
 
 int RunRender(Args args)
 {
@@ -74,29 +131,88 @@ int RunRender(Args args)
         throw UsageError("render: missing FILE");
     if (midiPath.empty())
         throw UsageError("render: missing -o OUT.mid");
+    if (midiPath == "-" || wavPath == "-")
+        throw UsageError(
+            "render: the MIDI and WAV files are written to files only; name them for -o and --wav");
+    if (!wavPath.empty() && SameFile(midiPath, wavPath))
+        throw UsageError("render: -o and --wav name the same file");
 
     const std::string text = ReadSongText(songPath);
-    const RenderedSong song = RenderSong(text, settings);
-    for (const std::string& warning : song.warnings)
+    CSongRenderer song(text, settings);
+    for (const std::string& warning : song.Warnings())
         std::fprintf(stderr, "fretwise-tool: warning: %s\n", warning.c_str());
-    if (song.chordCount == 0) {
+    if (song.ChordCount() == 0) {
         std::fprintf(stderr, "fretwise-tool: %s has no chords; nothing rendered\n",
                      std::string(songPath).c_str());
-        return 1;
+        return kExitFailure;
     }
+    // Everything that can refuse the work does so before any file is touched.
+    const std::int64_t endMs = song.EndMs();
+    const auto seconds = static_cast<long long>(std::ceil(static_cast<double>(endMs) / 1000.0));
+    if (static_cast<double>(endMs) > kMaxRenderSeconds * 1000.0)
+        throw Failure("render: every chord once plays for " + std::to_string(seconds) +
+                      " seconds, longer than 86400; --seconds S renders the first S seconds");
+    if (!wavPath.empty() && !platform::FitsInWav(endMs))
+        throw Failure(
+            "render: " + std::to_string(seconds) + " seconds are too long for a WAV file (at most " +
+            std::to_string(platform::MaxWavSeconds() - 1) + "); --seconds S renders the first S seconds");
 
-    const std::vector<TimedMidiMessage> sounding = WithNoteOffs(song.noteOns, song.endMs);
-    WriteFile(midiPath, StandardMidiFile(sounding, song.endMs, song.intervalMs, settings.instrument));
+    Output midi(midiPath);
+    std::optional<Output> wav;
+    platform::WavRenderer synth;
     if (!wavPath.empty()) {
-        std::vector<platform::SynthEvent> events;
-        events.reserve(sounding.size() + 1);
-        events.push_back({0, 0xC0u | static_cast<std::uint32_t>(settings.instrument) << 8});
-        for (const TimedMidiMessage& m : sounding)
-            events.push_back({m.timeMs, m.message});
-        const std::string error = platform::RenderWav(events, song.endMs, wavPath);
-        if (!error.empty())
-            throw UsageError(error);
+        wav.emplace(wavPath);
+        wav->Open();
+        const std::string error = synth.Start(endMs, [&](const char* data, std::size_t size) {
+            return wav->Write(std::string_view(data, size));
+        });
+        if (!error.empty()) {
+            wav->ThrowIfFailed();
+            throw Failure("render: " + error);
+        }
+        synth.Play({0, 0xC0u | static_cast<std::uint32_t>(settings.instrument) << 8});
     }
+    midi.Open();
+
+    MidiTrackWriter track(song.IntervalMs());
+    std::string pending = MidiFileHead(track.TicksPerQuarter(), 0); // the length is known at the end
+    track.Begin(settings.instrument, pending);
+    NoteOffInserter noteOffs;
+    std::vector<TimedMidiMessage> sounding;
+    auto send = [&] {
+        for (const TimedMidiMessage& m : sounding) {
+            track.Add(m, pending);
+            if (wav && !synth.Play({m.timeMs, m.message}))
+                return false;
+        }
+        sounding.clear();
+        if (pending.size() >= kWriteChunk) {
+            if (!midi.Write(pending))
+                return false;
+            pending.clear();
+        }
+        return true;
+    };
+    song.Play([&](const TimedMidiMessage& m) {
+        noteOffs.Add(m, sounding);
+        return send();
+    });
+    noteOffs.End(endMs, sounding);
+    if (send()) {
+        track.End(endMs, pending);
+        midi.Write(pending);
+        const std::uint64_t trackBytes = midi.Written() - kMidiFileHeadBytes;
+        midi.WriteAt(kMidiTrackLengthOffset, MidiTrackLength(static_cast<std::uint32_t>(trackBytes)));
+        if (wav)
+            synth.Finish();
+    }
+    // Both files are whole before either takes its place.
+    midi.ThrowIfFailed();
+    if (wav)
+        wav->ThrowIfFailed();
+    midi.Commit();
+    if (wav)
+        wav->Commit();
     return 0;
 }
 
@@ -109,8 +225,10 @@ extern const Command kRenderCommand{
     "Plays the song through the rhythm player, from its first chord until every chord has played once\n"
     "(or for S seconds), with the song's tempo, chord length, capo and patterns unless given here\n"
     "(tempo 25 to 250, bar length 1 to 32 steps, instrument 0 to 127, default 25). Writes a Standard\n"
-    "MIDI File and, with --wav, a 44.1 kHz stereo WAV file through the software synthesizer. A song\n"
-    "without chords renders nothing (exit 1).\n",
+    "MIDI File and, with --wav, a 44.1 kHz stereo WAV file through the software synthesizer. Both are\n"
+    "written beside their targets and replace them only when both are complete. A song without\n"
+    "chords renders nothing, and a song longer than a day (or too long for a WAV file) is refused\n"
+    "before anything is written: exit 1, as for a file that cannot be read or written.\n",
     RunRender};
 
 } // namespace fw::tool

@@ -1,11 +1,14 @@
 #include "command.h"
+#include "platform/registry_file.h"
 #include "platform/registry_functions.h"
+#include "standard_output.h"
 #include "support/settings_store.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 // `fretwise-tool settings`: the settings as a registry editor shows them, through the same three
@@ -41,6 +44,9 @@ SettingsArgs ParseSettingsArgs(Args args)
     }
     if (parsed.words.empty())
         throw UsageError("settings: missing get, set, delete or list");
+    if (!platform::IsValidKeyPath(parsed.key))
+        throw UsageError("settings: '" + parsed.key +
+                         "' is not a key path (names joined by single backslashes)");
     return parsed;
 }
 
@@ -53,10 +59,23 @@ void ExpectOperands(const SettingsArgs& args, std::size_t count, const char* nam
         throw UsageError("settings " + verb + ": unexpected argument '" + args.words[count + 1] + "'");
 }
 
-void WriteOut(const std::string& bytes)
+// Why a call of the settings store failed, in words.
+std::string Problem(int err, bool writing)
 {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
-        throw UsageError("cannot write to standard output");
+    const std::string file = platform::RegistryFilePath().string();
+    switch (err) {
+    case ETIMEDOUT:
+        return "the settings file " + file + " is locked by another process";
+    case EFBIG:
+        return writing ? "the settings file " + file + " would grow beyond " +
+                             std::to_string(platform::kMaxRegistryFileBytes) + " bytes"
+                       : "the settings file " + file + " is larger than " +
+                             std::to_string(platform::kMaxRegistryFileBytes) + " bytes";
+    case EINVAL:
+        return "the settings file " + file + " is not a regular file";
+    default:
+        return file + ": " + std::strerror(err);
+    }
 }
 
 int RunSettings(Args rawArgs)
@@ -67,17 +86,30 @@ int RunSettings(Args rawArgs)
         ExpectOperands(args, 1, "NAME");
         std::string value;
         if (!GetRegistryString(args.key, args.words[1], value))
-            return 1;
-        WriteOut(value + "\n");
+            return kExitFailure;
+        WriteStandardOutput(value + "\n");
         return 0;
     }
     if (verb == "set") {
         ExpectOperands(args, 2, "NAME VALUE");
-        return SetRegistryString(args.key, args.words[1], args.words[2]) ? 0 : 1;
+        const std::string& name = args.words[1];
+        const int err = WriteRegistryString(args.key, name, args.words[2]);
+        if (err == EOVERFLOW)
+            throw Failure("settings set: the value is longer than " + std::to_string(kMaxRegistryText) +
+                          " bytes; '" + name + "' keeps its value");
+        if (err)
+            throw Failure("settings set: cannot set '" + name + "': " + Problem(err, true));
+        return 0;
     }
     if (verb == "delete") {
         ExpectOperands(args, 1, "NAME");
-        return DeleteRegistryValue(args.key, args.words[1]) ? 0 : 1;
+        const std::string& name = args.words[1];
+        const int err = RemoveRegistryValue(args.key, name);
+        if (err == ENOENT)
+            throw Failure("settings delete: the key '" + args.key + "' has no value '" + name + "'");
+        if (err)
+            throw Failure("settings delete: cannot delete '" + name + "': " + Problem(err, true));
+        return 0;
     }
     if (verb == "list") {
         ExpectOperands(args, 0, "");
@@ -85,19 +117,18 @@ int RunSettings(Args rawArgs)
         int err = platform::RegOpenKey(args.key, key);
         if (err == ENOENT)
             return 0; // a key that does not exist holds no values
-        std::vector<std::string> names;
+        std::vector<std::pair<std::string, std::string>> values;
         if (!err)
-            err = platform::RegEnumValueNames(key, names);
+            err = platform::RegEnumValues(key, values);
         platform::RegCloseKey(key);
         if (err)
-            throw UsageError("settings list: cannot read key '" + args.key + "': " + std::strerror(err));
+            throw Failure("settings list: cannot read key '" + args.key + "': " + Problem(err, false));
         std::string out;
-        for (const std::string& name : names) {
-            std::string value;
-            GetRegistryString(args.key, name, value); // a value that is not set lists as empty
-            out += name + "=" + value + "\n";
+        for (const auto& [name, data] : values) {
+            // A value that is not set (too long to read) lists as empty, as the program sees it.
+            out += name + "=" + (data.size() > kMaxRegistryText ? std::string() : data) + "\n";
         }
-        WriteOut(out);
+        WriteStandardOutput(out);
         return 0;
     }
     throw UsageError("settings: unknown action '" + verb + "' (get, set, delete or list)");
@@ -110,10 +141,11 @@ extern const Command kSettingsCommand{
     "usage: fretwise-tool settings [--key PATH] get NAME | set NAME VALUE | delete NAME | list\n"
     "Reads and changes the program's settings, the text values under the key PATH (by default\n"
     "SOFTWARE\\Quillon\\Fretwise) in the settings file ($FRETWISE_REGISTRY, else\n"
-    "$XDG_CONFIG_HOME/fretwise/registry.ini). get prints the value and exits 0, or exits 1 when it is\n"
-    "not set (absent or empty); set and delete exit 0 when they succeeded, else 1 (delete: 1 when\n"
-    "the key exists without that value); list prints every value of the key as NAME=VALUE, one a\n"
-    "line, in the file's order (the unnamed value with an empty NAME). -- ends the options.\n",
+    "$XDG_CONFIG_HOME/fretwise/registry.ini). get prints the value and exits 0, or exits 1 without a\n"
+    "word when it is not set (absent or empty); set and delete exit 0 when they succeeded, else 1\n"
+    "with the reason (delete: also when the key exists without that value); list prints every value\n"
+    "of the key as NAME=VALUE, one a line, in the file's order (the unnamed value with an empty\n"
+    "NAME). -- ends the options. Usage errors exit 2.\n",
     RunSettings};
 
 } // namespace fw::tool

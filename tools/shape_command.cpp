@@ -3,8 +3,8 @@
 #include "command.h"
 #include "diagram/chord_shape.h"
 #include "json_text.h"
+#include "standard_output.h"
 
-#include <cstdio>
 #include <string>
 
 namespace fw::tool {
@@ -54,9 +54,7 @@ int RunShape(Args args)
     CChordShape shape;
     request.MakeCurrent(shape);
 
-    const std::string json = ShapeJson(shape);
-    if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fflush(stdout) != 0)
-        throw UsageError("cannot write to standard output");
+    WriteStandardOutput(ShapeJson(shape));
     return 0;
 }
 

@@ -4,19 +4,13 @@
 #include "engine/transposition.h"
 #include "json_text.h"
 #include "song_input.h"
+#include "standard_output.h"
 
 #include <charconv>
-#include <cstdio>
 #include <string>
 
 namespace fw::tool {
 namespace {
-
-void WriteOut(std::string_view bytes)
-{
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
-        throw UsageError("cannot write to standard output");
-}
 
 std::string_view SingleFile(Args args, std::string_view command)
 {
@@ -112,7 +106,7 @@ std::string AnalysisJson(const SongAnalysis& song)
 int RunScan(Args args)
 {
     const std::string text = ReadSongText(SingleFile(args, "scan"));
-    WriteOut(AnalysisJson(ScanSong(text)));
+    WriteStandardOutput(AnalysisJson(ScanSong(text)));
     return 0;
 }
 
@@ -135,14 +129,14 @@ int RunTranspose(Args args)
         throw UsageError("transpose: missing shift N");
     const long long shift = ParseShift(args[0]);
     const std::string text = ReadSongText(SingleFile(args.subspan(1), "transpose"));
-    WriteOut(TransposeText(text, shift));
+    WriteStandardOutput(TransposeText(text, shift));
     return 0;
 }
 
 int RunLower(Args args)
 {
     const std::string text = ReadSongText(SingleFile(args, "lower"));
-    WriteOut(ReplaceLowerCaseChords(text));
+    WriteStandardOutput(ReplaceLowerCaseChords(text));
     return 0;
 }
 
@@ -150,7 +144,7 @@ int RunKey(Args args)
 {
     const std::string text = ReadSongText(SingleFile(args, "key"));
     const int key = DetectKey(ScanSong(text).cellCounts);
-    WriteOut(std::to_string(key) + "\t" + std::string(KeyName(key)) + "\n");
+    WriteStandardOutput(std::to_string(key) + "\t" + std::string(KeyName(key)) + "\n");
     return 0;
 }
 

@@ -1,6 +1,26 @@
 #include "command_target.h"
 
+#include "message_box.h"
+
+#include <new>
+
 namespace fw::platform {
+
+void ReportOutOfMemory()
+{
+    MessageBox(CommandTarget::kOutOfMemory, MB_OK | MB_ICONSTOP);
+}
+
+// Whatever the handler had built is gone with the stack; the documents, the windows and the
+// other songs stay as they were, so the user can close songs or save them and carry on.
+template <typename Handler> void CommandTarget::Guarded(const Handler& handler)
+{
+    try {
+        handler();
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory();
+    }
+}
 
 void CommandTarget::OnCommand(int id, std::function<void()> handler)
 {
@@ -29,7 +49,7 @@ bool CommandTarget::OnCmdMsg(int id, CmdUI* ui)
         if (ui == nullptr) {
             // A copy: the handler may replace itself or destroy this target.
             auto handler = command->second;
-            handler();
+            Guarded(handler);
         }
         return true;
     }
@@ -39,7 +59,7 @@ bool CommandTarget::OnCmdMsg(int id, CmdUI* ui)
         if (id <= range->second.last) {
             if (ui == nullptr) {
                 auto handler = range->second.handler;
-                handler(id);
+                Guarded([&handler, id] { handler(id); });
             }
             return true;
         }

@@ -6,6 +6,10 @@
 // Command ids tied to handlers, and the state a command shows in menus and on the toolbar.
 namespace fw::platform {
 
+// Tells the user that the work could not be done for lack of memory (the message box with
+// CommandTarget::kOutOfMemory).
+void ReportOutOfMemory();
+
 // What a command's user interface shows, filled in by an update handler.
 class CmdUI
 {
@@ -32,8 +36,11 @@ public:
 
     // With `ui` null, runs the handler of `id`; otherwise fills `ui` from the update handler (a
     // command with a handler and no update handler is enabled and unchecked). False when this
-    // target knows nothing of the command.
+    // target knows nothing of the command. A handler that runs out of memory (std::bad_alloc)
+    // ends with the message kOutOfMemory instead of ending the program and every other song.
     virtual bool OnCmdMsg(int id, CmdUI* ui);
+
+    static constexpr const char* kOutOfMemory = "Out of memory.";
 
 protected:
     void OnCommand(int id, std::function<void()> handler);
@@ -41,6 +48,8 @@ protected:
     void OnUpdateCommand(int id, std::function<void(CmdUI&)> update);
 
 private:
+    template <typename Handler> static void Guarded(const Handler& handler);
+
     struct Range
     {
         int last;

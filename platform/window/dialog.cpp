@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -30,17 +33,103 @@ Dialog::BitmapProvider& Bitmaps()
     return provider;
 }
 
+// The order of a sorted list box: without regard to case, then by case.
+bool ListOrder(const QString& a, const QString& b)
+{
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+// ListOrder, faster for texts of ASCII characters, which fold by themselves; the first other
+// character hands the comparison to ListOrder.
+bool FastListOrder(const QString& a, const QString& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const QChar* pa = a.constData();
+    const QChar* pb = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t ca = pa[i].unicode();
+        char16_t cb = pb[i].unicode();
+        if (ca >= 0x80 || cb >= 0x80)
+            return ListOrder(a, b);
+        if (ca >= 'A' && ca <= 'Z')
+            ca = static_cast<char16_t>(ca - 'A' + 'a');
+        if (cb >= 'A' && cb <= 'Z')
+            cb = static_cast<char16_t>(cb - 'A' + 'a');
+        if (ca != cb)
+            return ca < cb;
+    }
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+void SortInListOrder(QStringList& texts)
+{
+    if (!std::is_sorted(texts.begin(), texts.end(), FastListOrder))
+        std::stable_sort(texts.begin(), texts.end(), FastListOrder);
+}
+
 // A list box entry ordered without regard to case, as sorted list boxes order them.
 class SortedItem : public QListWidgetItem
 {
 public:
     using QListWidgetItem::QListWidgetItem;
-    bool operator<(const QListWidgetItem& other) const override
-    {
-        const int c = text().compare(other.text(), Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : text() < other.text();
-    }
+    bool operator<(const QListWidgetItem& other) const override { return ListOrder(text(), other.text()); }
 };
+
+bool IsSortedList(const QListWidget& list)
+{
+    return list.property("sorted").toBool();
+}
+
+// The width of the widest text in the list's font. Shaping every one of tens of thousands of
+// texts takes long, so a text of printable ASCII is measured as the sum of its characters'
+// advances (the most kerning can take off), and only the widest of those is shaped.
+int WidestText(const QStringList& texts, const QFontMetrics& metrics)
+{
+    std::array<int, 128> advance{};
+    for (char16_t c = 0x20; c < 0x7F; ++c)
+        advance[c] = metrics.horizontalAdvance(QChar(c));
+    int widest = 0;
+    int widestSum = -1;
+    const QString* widestAscii = nullptr;
+    for (const QString& text : texts) {
+        int sum = 0;
+        bool ascii = true;
+        for (QChar c : text) {
+            if (c.unicode() < 0x20 || c.unicode() >= 0x7F) {
+                ascii = false;
+                break;
+            }
+            sum += advance[c.unicode()];
+        }
+        if (!ascii) {
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        } else if (sum > widestSum) {
+            widestSum = sum;
+            widestAscii = &text;
+        }
+    }
+    if (widestAscii != nullptr)
+        widest = std::max({widest, widestSum, metrics.horizontalAdvance(*widestAscii)});
+    return widest;
+}
+
+// Lays out every entry at the size of the widest: an entry is one line of text in the list's
+// font. Laying out each of tens of thousands of entries at its own size took a quarter of a
+// second on every refill.
+void LayOutAsOneSize(QListWidget& list, const QStringList& texts)
+{
+    // A list of uniform items takes its size from its last item.
+    QListWidgetItem* last = list.item(list.count() - 1);
+    if (last == nullptr)
+        return;
+    // Uniform first, so that asking for the natural size lays out one entry, not every one.
+    list.setUniformItemSizes(true);
+    const QFontMetrics metrics(list.font());
+    const QSize natural = list.sizeHintForIndex(list.model()->index(list.count() - 1, 0));
+    const int margins = natural.width() - metrics.horizontalAdvance(last->text());
+    last->setSizeHint(QSize(margins + WidestText(texts, metrics), natural.height()));
+}
 
 // The whole text as a whole number, as the field exchange reads one.
 bool ParseInt(const QString& text, int& value)
@@ -389,9 +478,48 @@ QListWidgetItem* Dialog::AddListString(int id, const QString& text)
     auto* list = ItemAs<QListWidget>(id);
     if (list == nullptr)
         return nullptr;
-    auto* item = new SortedItem(text);
-    list->addItem(item);
-    return item;
+    if (list->isSortingEnabled()) {
+        auto* item = new SortedItem(text);
+        list->addItem(item); // the widget puts it in its place
+        return item;
+    }
+    int row = list->count();
+    if (IsSortedList(*list)) {
+        // After the last entry that does not come after the text.
+        int low = 0;
+        while (low < row) {
+            const int middle = low + (row - low) / 2;
+            if (ListOrder(text, list->item(middle)->text()))
+                row = middle;
+            else
+                low = middle + 1;
+        }
+    }
+    // An entry may be wider than the size all entries were laid out at.
+    if (list->uniformItemSizes()) {
+        list->setUniformItemSizes(false);
+        if (QListWidgetItem* last = list->item(list->count() - 1))
+            last->setSizeHint(QSize());
+    }
+    list->insertItem(row, text);
+    return list->item(row);
+}
+
+void Dialog::SetListStrings(int id, QStringList texts)
+{
+    auto* list = ItemAs<QListWidget>(id);
+    if (list == nullptr)
+        return;
+    if (IsSortedList(*list))
+        SortInListOrder(texts);
+    // From now on the list keeps its order itself: the widget's sorting would place each of
+    // tens of thousands of entries on its own.
+    list->setSortingEnabled(false);
+    list->setUpdatesEnabled(false);
+    list->clear();
+    list->addItems(texts); // one insertion for them all
+    LayOutAsOneSize(*list, texts);
+    list->setUpdatesEnabled(true);
 }
 
 bool Dialog::OnInitDialog()

@@ -76,9 +76,15 @@ public:
     using BitmapProvider = std::function<QPixmap(int id)>;
     static void SetBitmapProvider(BitmapProvider provider);
 
-    // Adds a text to a list box, in sorted place when the list box sorts (ignoring case). The
-    // item, for its data; null when there is no such list box.
+    // Adds a text to a list box, in sorted place when the list box sorts (ignoring case, then by
+    // case; after the entries equal to it). The item, for its data; null when there is no such
+    // list box.
     QListWidgetItem* AddListString(int id, const QString& text);
+    // Replaces a list box's entries with `texts` in one go, in the order AddListString would give
+    // them, laid out at one size: for lists of tens of thousands of entries. A sorted list box
+    // filled this way keeps its order through these two functions from then on, not through the
+    // widget's own sorting.
+    void SetListStrings(int id, QStringList texts);
 
 protected:
     virtual bool OnInitDialog();

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <new>
 
 namespace fw::platform {
 
@@ -71,24 +72,34 @@ Document* DocTemplate::OpenDocumentFile(const QString& path, bool makeVisible)
     m_documents.push_back(std::move(owned));
     ChildFrame* frame = MakeFrame(document);
 
-    bool ok;
-    if (path.isEmpty()) {
-        document->SetTitle(DocString(1) + QString::number(m_untitledCount + 1));
-        ok = document->OnNewDocument();
+    bool ok = false;
+    bool outOfMemory = false;
+    try {
+        if (path.isEmpty()) {
+            document->SetTitle(DocString(1) + QString::number(m_untitledCount + 1));
+            ok = document->OnNewDocument();
+            if (ok)
+                ++m_untitledCount;
+        } else {
+            ok = document->OnOpenDocument(path);
+            if (ok)
+                document->SetPathName(path);
+        }
         if (ok)
-            ++m_untitledCount;
-    } else {
-        ok = document->OnOpenDocument(path);
-        if (ok)
-            document->SetPathName(path);
+            frame->InitialUpdateFrame(makeVisible);
+    } catch (const std::bad_alloc&) {
+        // A song too large for the memory left: it goes, the songs already open stay.
+        ok = false;
+        outOfMemory = true;
     }
     if (!ok) {
         document->m_closing = true;
         frame->DestroyNow();
         RemoveDocument(document);
+        if (outOfMemory)
+            ReportOutOfMemory();
         return nullptr;
     }
-    frame->InitialUpdateFrame(makeVisible);
     return document;
 }
 

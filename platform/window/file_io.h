@@ -2,11 +2,18 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 // Reading and writing a document's file.
 namespace fw::platform {
 
-// The whole file; false when it cannot be read (missing, a folder, no permission).
+// The largest file a document opens. A song is a few kilobytes; the editor and the song's
+// analysis take many times a file's size, so a file beyond this is refused rather than let fill
+// the memory.
+inline constexpr qint64 kMaxDocumentBytes = qint64(64) << 20;
+
+// The whole file; false when it cannot be read: missing, no permission, not a regular file (a
+// folder, a device, a FIFO, which is never waited for) or larger than kMaxDocumentBytes.
 bool ReadWholeFile(const QString& path, QByteArray& bytes);
 
 // Replaces the file with `bytes` so that a crash, a kill or a full disk at any moment leaves either

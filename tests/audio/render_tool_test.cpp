@@ -1,3 +1,4 @@
+#include "audio/song_render.h"
 #include "diagram/chord_selection.h"
 #include "diagram/chord_shape.h"
 #include "engine/song_analysis.h"
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -244,7 +246,15 @@ TEST(RenderTool, RefusedInputs)
         {{"render", rock}, 2, "missing -o"},
         {{"render", "-o", out}, 2, "missing FILE"},
         {{"render", rock, "-o", out, "--loud"}, 2, "unknown option '--loud'"},
-        {{"render", (scratch / "absent.crd").string(), "-o", out}, 2, "cannot open"},
+        {{"render", rock, "-o", "-"}, 2, "written to files only"},
+        {{"render", rock, "-o", out, "--wav", "-"}, 2, "written to files only"},
+        {{"render", rock, "-o", out, "--wav", out}, 2, "-o and --wav name the same file"},
+        {{"render", rock, "-o", out, "--wav", (scratch / "." / "x.mid").string()},
+         2,
+         "-o and --wav name the same file"},
+        // Failures to read or write exit 1.
+        {{"render", (scratch / "absent.crd").string(), "-o", out}, 1, "cannot open"},
+        {{"render", rock, "-o", (scratch / "no-folder" / "x.mid").string()}, 1, "cannot write"},
     };
     for (const Case& c : cases) {
         std::string command;
@@ -255,7 +265,126 @@ TEST(RenderTool, RefusedInputs)
         EXPECT_NE(result.err.find(c.message), std::string::npos) << command << "\n" << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << command;
         EXPECT_FALSE(fs::exists(out)) << command;
+        EXPECT_FALSE(fs::exists(scratch / "-")) << command;
     }
+}
+
+// Every file in the folder, with its bytes.
+std::map<std::string, std::string> FolderContents(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename() != "stderr.txt")
+            files[entry.path().filename().string()] = ReadFileBytes(entry.path());
+    return files;
+}
+
+// A write that fails midway (a full disk; here a file size limit, with its signal ignored so that
+// the write fails with EFBIG) leaves the user's old files as they were and no temporary files.
+TEST(RenderTool, AFailedWriteLeavesTheOldFilesWhole)
+{
+    const fs::path scratch = test::ScratchFolder("render-full");
+    const std::string rock = (kFixtures / "rock.crd").string();
+    const std::string mid = (scratch / "song.mid").string();
+    const std::string wav = (scratch / "song.wav").string();
+    std::ofstream(mid) << "the old MIDI file";
+    std::ofstream(wav) << "the old WAV file";
+    const auto before = FolderContents(scratch);
+    // At most a few hundred kilobytes per file (ulimit counts 512- or 1024-byte blocks).
+    const std::string limit = "trap '' XFSZ; ulimit -f 400;";
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"the MIDI file does not fit", {"render", rock, "-o", mid, "--seconds", "3600"}},
+        {"the MIDI file fits, the WAV file does not", {"render", rock, "-o", mid, "--wav", wav}},
+    };
+    for (const Case& c : cases) {
+        const test::ToolResult result = RunTool(c.args, scratch, limit);
+        EXPECT_EQ(result.status, 1) << c.what;
+        EXPECT_NE(result.err.find("render: cannot write "), std::string::npos) << c.what << result.err;
+        EXPECT_NE(result.err.find("File too large"), std::string::npos) << c.what << result.err;
+        EXPECT_EQ(FolderContents(scratch), before) << c.what;
+    }
+    // Without the limit both are replaced.
+    const test::ToolResult result = RunTool({"render", rock, "-o", mid, "--wav", wav}, scratch);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(test::ReadMidiFile(ReadFileBytes(mid)));
+    EXPECT_EQ(ReadFileBytes(wav).substr(0, 4), "RIFF");
+    EXPECT_EQ(FolderContents(scratch).size(), 2u);
+}
+
+TEST(RenderTool, ASongTooLongIsRefusedBeforeAnythingIsWritten)
+{
+    const fs::path scratch = test::ScratchFolder("render-long");
+    const std::string mid = (scratch / "song.mid").string();
+    std::ofstream(mid) << "the old MIDI file";
+    // Tempo 25 and bars of 32 steps: 19.2 s a chord unit.
+    auto song = [&](const char* name, int units) {
+        std::ofstream(scratch / name)
+            << "Tempo: 25\r\nChordLength: 32\r\nC" << std::string(units - 1, '.') << "\r\n";
+        return (scratch / name).string();
+    };
+    const std::string day = song("day.crd", 4501);    // 86419 s
+    const std::string hours = song("hours.crd", 701); // 13459 s, beyond a WAV file's 12173 s
+    const auto before = FolderContents(scratch);
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"render", day, "-o", mid}, "render: every chord once plays for 86420 seconds, longer than 86400"},
+        {{"render", hours, "-o", mid, "--wav", (scratch / "x.wav").string()},
+         "render: 13460 seconds are too long for a WAV file (at most 12172)"},
+    };
+    for (const Case& c : cases) {
+        const test::ToolResult result = RunTool(c.args, scratch);
+        EXPECT_EQ(result.status, 1) << c.message;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(FolderContents(scratch), before) << c.message;
+    }
+    // The first hour of the day-long song is there for the asking.
+    const test::ToolResult first = RunTool({"render", day, "-o", mid, "--seconds", "3600"}, scratch);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const auto file = test::ReadMidiFile(ReadFileBytes(mid));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->events.back().tick, 3600000);
+}
+
+TEST(RenderTool, ChordsChangeAfterTheirDurationsWhateverTheBarLength)
+{
+    // Durations 3, 2 and 1 units with dots and slashes; bars of 5 steps at tempo 120 (125 ms).
+    const std::string text = "C.. Am/ G\r\n";
+    RenderSettings settings;
+    settings.barLength = 5;
+    settings.tempo = 120;
+    CSongRenderer renderer(text, settings);
+    EXPECT_EQ(renderer.EndMs(), (3 + 2 + 1) * 5 * 125);
+    SongAnalysis song = ScanSong(text);
+    CChordShape shape;
+    shape.SetVariationIndex(3);
+    shape.SetStretchIndex(1);
+    std::vector<int> bassAt; // the bass note of every step
+    std::vector<std::int64_t> stepTimes;
+    ASSERT_TRUE(renderer.Play([&](const TimedMidiMessage& m) {
+        if ((m.message >> 8 & 0x7F) < 48 && (stepTimes.empty() || stepTimes.back() != m.timeMs)) {
+            stepTimes.push_back(m.timeMs);
+            bassAt.push_back(static_cast<int>(m.message >> 8 & 0x7F));
+        }
+        return true;
+    }));
+    std::vector<int> expected;
+    SelectFirstChord(song, shape);
+    for (int units : {3, 2, 1}) {
+        for (int k = 0; k < units * 5; ++k)
+            expected.push_back(shape.BassNote() + 36);
+        SelectNextChord(song, shape);
+    }
+    EXPECT_EQ(bassAt, expected);
+    EXPECT_EQ(stepTimes.back(), renderer.EndMs() - 125);
 }
 
 TEST(RenderTool, SongsWithoutChordsOrWithValuesThePanelRefuses)

@@ -36,10 +36,12 @@ inline std::string Quoted(const std::string& arg)
     return quoted + "'";
 }
 
-// Runs fretwise-tool with the arguments and collects its exit status and both outputs.
-inline ToolResult RunTool(const std::vector<std::string>& args, const std::filesystem::path& scratch)
+// Runs fretwise-tool with the arguments and collects its exit status and both outputs. `shell`
+// runs in the shell before the tool (limits, traps).
+inline ToolResult RunTool(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                          const std::string& shell = "")
 {
-    std::string command = Quoted(FW_TOOL_PATH);
+    std::string command = shell + " exec " + Quoted(FW_TOOL_PATH);
     for (const std::string& arg : args)
         command += " " + Quoted(arg);
     const auto errPath = scratch / "stderr.txt";

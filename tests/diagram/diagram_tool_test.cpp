@@ -94,7 +94,7 @@ TEST(DiagramTool, RefusesWhatItCannotDraw)
         {"diagram", "C", "-o", png, "--stretch", "2"},
         {"diagram", "C", "D", "-o", png},
         {"diagram", "C", "-o", png, "--sideways"},
-        {"diagram", "C", "-o", (scratch / "no-such-folder" / "out.png").string()},
+        {"diagram", "C", "-o", "-"},
     };
     for (const auto& args : cases) {
         const auto result = test::RunTool(args, scratch);
@@ -107,6 +107,12 @@ TEST(DiagramTool, RefusesWhatItCannotDraw)
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << line << result.err;
         EXPECT_FALSE(std::filesystem::exists(png)) << line;
     }
+    EXPECT_FALSE(std::filesystem::exists(scratch / "-"));
+    // A file that cannot be written is a failure, not a usage error.
+    const auto result =
+        test::RunTool({"diagram", "C", "-o", (scratch / "no-such-folder" / "out.png").string()}, scratch);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.rfind("fretwise-tool: diagram: cannot write ", 0), 0u) << result.err;
 }
 
 } // namespace

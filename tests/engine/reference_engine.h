@@ -10,9 +10,11 @@
 #include "engine/vocabulary.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace fw::reference {
 
@@ -22,15 +24,32 @@ inline bool EndsWord(unsigned char c)
            std::string_view(" ',;/:-()[]{}<>|_.*").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-inline std::string RootPartOf(const std::string& word, char ending)
+// The first offset of `piece` in `text`, found byte by byte.
+inline std::size_t FirstOffset(std::string_view text, std::string_view piece)
 {
-    const std::string extended = word + ending;
+    for (std::size_t at = 0; at + piece.size() <= text.size(); ++at) {
+        std::size_t k = 0;
+        while (k < piece.size() && text[at + k] == piece[k])
+            ++k;
+        if (k == piece.size())
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+// The root part of `word`, which the character `ending` follows.
+inline std::string_view RootPartOf(std::string_view word, char ending)
+{
     for (std::size_t i = 0; i < word.size(); ++i) {
         const auto c = static_cast<unsigned char>(word[i]);
         if (EndsWord(c) || (c >= '0' && c <= '9'))
             return word.substr(0, i);
-        const std::string piece = extended.substr(i, 3);
-        const std::size_t at = std::string_view("susmajmindimaugadd").find(piece);
+        // The three characters from i of the word and its ending (fewer at the end).
+        char piece[3];
+        std::size_t length = 0;
+        for (std::size_t j = i; j < i + 3 && j <= word.size(); ++j)
+            piece[length++] = j < word.size() ? word[j] : ending;
+        const std::size_t at = FirstOffset("susmajmindimaugadd", std::string_view(piece, length));
         if (at != std::string_view::npos && at % 3 == 0)
             return word.substr(0, i);
     }
@@ -44,6 +63,44 @@ inline std::optional<int> CellOf(const std::string& rootPart, std::string_view c
     if (at == std::string_view::npos)
         return std::nullopt;
     return static_cast<int>(at / 4);
+}
+
+// CellOf for the words of a song: the same substring search, done once per table for each of its
+// four-character pieces (a key is always four characters, so it can only be one of them), the
+// first offset of each piece kept. Songs look up a key per word; this keeps the judge fast enough
+// to fuzz without changing a single answer.
+inline std::optional<int> CellOfWord(std::string_view rootPart, std::string_view cells)
+{
+    auto pack = [](std::string_view four) {
+        std::uint32_t key = 0;
+        for (char c : four)
+            key = key << 8 | static_cast<unsigned char>(c);
+        return key;
+    };
+    struct Pieces
+    {
+        const char* table = nullptr;
+        std::unordered_map<std::uint32_t, int> firstOffset;
+    };
+    static thread_local Pieces pieces[2];
+    Pieces* known = nullptr;
+    for (Pieces& p : pieces)
+        if (p.table == cells.data())
+            known = &p;
+    if (known == nullptr) {
+        known = pieces[0].table == nullptr ? &pieces[0] : &pieces[1];
+        known->table = cells.data();
+        known->firstOffset.clear();
+        for (std::size_t at = 0; at + 4 <= cells.size(); ++at)
+            known->firstOffset.emplace(pack(cells.substr(at, 4)), static_cast<int>(at));
+    }
+    char key[4] = {' ', ' ', ' ', ' '};
+    for (std::size_t i = 0; i < 4 && i < rootPart.size(); ++i)
+        key[i] = rootPart[i];
+    const auto found = known->firstOffset.find(pack(std::string_view(key, 4)));
+    if (found == known->firstOffset.end())
+        return std::nullopt;
+    return found->second / 4;
 }
 
 inline std::string ReplaceMin(std::string word)
@@ -67,7 +124,7 @@ inline bool SameNoCase(const std::string& a, const std::string& b)
     return true;
 }
 
-inline bool StartsNoCase(const std::string& word, std::string_view name)
+inline bool StartsNoCase(std::string_view word, std::string_view name)
 {
     if (word.size() < name.size())
         return false;
@@ -88,7 +145,7 @@ inline SongAnalysis Scan(std::string_view song)
         std::size_t e = p;
         while (!EndsWord(static_cast<unsigned char>(text[e])))
             ++e;
-        const std::string word = text.substr(p, e - p);
+        const std::string_view word = std::string_view(text).substr(p, e - p);
         std::size_t next = e + 1;
 
         for (std::string_view name : {"TEMPO", "CAPO", "CHORDLENGTH", "STRUM", "PICK"}) {
@@ -116,20 +173,20 @@ inline SongAnalysis Scan(std::string_view song)
                 else if (name == "CAPO")
                     result.capo = value;
                 else if (name == "STRUM")
-                    result.strumPatterns[word.substr(5)] = value;
+                    result.strumPatterns[std::string(word.substr(5))] = value;
                 else
-                    result.pickPatterns[word.substr(4)] = value;
+                    result.pickPatterns[std::string(word.substr(4))] = value;
             } else if (name == "STRUM") {
-                result.strumUses.push_back({word.substr(5), p});
+                result.strumUses.push_back({std::string(word.substr(5)), p});
             } else if (name == "PICK") {
-                result.pickUses.push_back({word.substr(4), p});
+                result.pickUses.push_back({std::string(word.substr(4)), p});
             }
             break;
         }
 
-        if (const auto cell = CellOf(RootPartOf(word, text[e]), cells)) {
+        if (const auto cell = CellOfWord(RootPartOf(word, text[e]), cells)) {
             ChordRecord chord;
-            chord.name = ReplaceMin(word);
+            chord.name = ReplaceMin(std::string(word));
             chord.start = p;
             chord.end = e;
             chord.root = *cell % 12;
@@ -178,12 +235,14 @@ inline std::string Transpose(std::string_view song, int shift, std::string_view 
         std::size_t e = p;
         while (e < text.size() && !EndsWord(static_cast<unsigned char>(text[e])))
             ++e;
-        const std::string word = text.substr(p, e - p);
-        const std::string root = RootPartOf(word, e < text.size() ? text[e] : ' ');
-        if (const auto cell = CellOf(root, cells))
-            out += std::string(ShiftedName(*cell, shift)) + word.substr(root.size());
-        else
+        const std::string_view word = std::string_view(text).substr(p, e - p);
+        const std::string_view root = RootPartOf(word, e < text.size() ? text[e] : ' ');
+        if (const auto cell = CellOfWord(root, cells)) {
+            out += ShiftedName(*cell, shift);
+            out += word.substr(root.size());
+        } else {
             out += word;
+        }
         if (e < text.size()) {
             if (text[e] == '\n' && (e == 0 || text[e - 1] != '\r'))
                 out += '\r';

@@ -2,7 +2,15 @@
 #include "platform/test_environment.h"
 #include "platform/test_files.h"
 
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fw::platform {
 namespace {
@@ -86,7 +94,36 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"[SOFTWARE\\Quillon\\Fretwise]\n\"A\"=\"x\\x4\"\n", 1, nullptr, nullptr},
         ParseCase{"[SOFTWARE\\Quillon\\Fretwise]\n\"A\"\n", 1, nullptr, nullptr},
         ParseCase{"\"A\"=\"outside\"\n[SOFTWARE\\Quillon\\Fretwise]\n", 1, nullptr, nullptr},
-        ParseCase{"[SOFTWARE\\\\Quillon]\n[SOFTWARE\\Quillon\\Fretwise\n", 2, nullptr, nullptr}));
+        ParseCase{"[SOFTWARE\\\\Quillon]\n[SOFTWARE\\Quillon\\Fretwise\n", 2, nullptr, nullptr},
+        // Any run of CRs before the LF is the line end; a CR elsewhere is part of the line.
+        ParseCase{"[SOFTWARE\\Quillon\\Fretwise]\r\r\n\"A\"=\"1\"\r\r\r\n", 0, "A", "1"},
+        ParseCase{"[SOFTWARE\\Quillon\\Fretwise]\n\"A\"=\"1\"\r\r", 0, "A", "1"},
+        ParseCase{"[SOFTWARE\\Quillon\\Fretwise]\n\"A\"=\"1\"\r \n\"B\"=\"2\"\n", 1, "B", "2"},
+        // A damaged header ends the section before it: what follows belongs to no known key.
+        ParseCase{"[SOFTWARE\\Quillon\\Fretwise]\n\"A\"=\"1\"\n[SOFTWARE\\Other\n\"B\"=\"2\"\n", 2, "A", "1"},
+        ParseCase{"[SOFTWARE\\Other\n\"B\"=\"2\"\n[SOFTWARE\\Quillon\\Fretwise]\n\"A\"=\"3\"\n", 2, "A",
+                  "3"}));
+
+TEST(RegistryTextTest, ValuesAfterADamagedHeaderNeverJoinThePreviousKey)
+{
+    const RegistryDocument doc = ParseRegistryText(
+        "[SOFTWARE\\Quillon\\Fretwise]\n\"A\"=\"1\"\n[SOFTWARE\\Other\n\"FRWPort\"=\"21\"\n");
+    EXPECT_EQ(FindValue(doc, kKey, "FRWPort"), nullptr);
+    EXPECT_EQ(ValueNames(doc, kKey), std::vector<std::string>{"A"});
+    // Printing keeps only what was read, so a write never makes the stray value the key's.
+    EXPECT_EQ(FormatRegistryText(doc), "[SOFTWARE\\Quillon\\Fretwise]\n\"A\"=\"1\"\n");
+}
+
+TEST(RegistryTextTest, ValuesListEachNameOnceWithItsFirstText)
+{
+    const RegistryDocument doc = ParseRegistryText(
+        "[K]\n\"a\"=\"1\"\n\"A\"=\"2\"\n[L]\n\"c\"=\"9\"\n[k]\n\"b\"=\"3\"\n\"B\"=\"4\"\n@=\"u\"\n");
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(Values(doc, "K"), (Pairs{{"a", "1"}, {"b", "3"}, {"", "u"}}));
+    EXPECT_EQ(ValueNames(doc, "K"), (std::vector<std::string>{"a", "b", ""}));
+    for (const auto& [name, data] : Values(doc, "K"))
+        EXPECT_EQ(*FindValue(doc, "K", name), data);
+}
 
 TEST(RegistryTextTest, NulInsideQuotesIsUnreadable)
 {
@@ -242,6 +279,143 @@ TEST_F(RegistryFileTest, KeepsTheFilesPermissionsAndMakesNewFilesPrivate)
     std::filesystem::permissions(env.RegistryFile(), std::filesystem::perms(0640));
     ASSERT_EQ(Set(env.RegistryFile(), "A", "2"), 0);
     EXPECT_EQ(std::filesystem::status(env.RegistryFile()).permissions(), std::filesystem::perms(0640));
+}
+
+TEST_F(RegistryFileTest, AFileBeyondTheLimitIsNeverReadAndIsKeptAsideByTheFirstWrite)
+{
+    // A real settings text, too long: every value of it is as good as lost.
+    std::string original = "[SOFTWARE\\Quillon\\Fretwise]\n";
+    for (int i = 0; original.size() <= kMaxRegistryFileBytes; ++i)
+        original += "\"Value" + std::to_string(i) + "\"=\"" + std::string(200, 'v') + "\"\n";
+    test::WriteFileBytes(env.RegistryFile(), original);
+    RegistryDocument doc;
+    EXPECT_EQ(ReadRegistryFile(env.RegistryFile(), doc), EFBIG);
+    EXPECT_TRUE(doc.lines.empty());
+
+    ASSERT_EQ(Set(env.RegistryFile(), "A", "1"), 0);
+    EXPECT_EQ(test::ReadFileBytes(env.RegistryFile().string() + ".bad"), original);
+    EXPECT_EQ(test::ReadFileBytes(env.RegistryFile()), "[SOFTWARE\\Quillon\\Fretwise]\n\"A\"=\"1\"\n");
+    EXPECT_EQ(s_kept.size(), 1u);
+}
+
+TEST_F(RegistryFileTest, AWriteThatWouldPassTheLimitIsRefused)
+{
+    // A file just short of the limit, which one more value would pass.
+    std::string text = "[SOFTWARE\\Quillon\\Fretwise]\n";
+    const std::string line = "\"Value\"=\"" + std::string(200, 'v') + "\"\n";
+    while (text.size() + line.size() <= kMaxRegistryFileBytes)
+        text += line;
+    test::WriteFileBytes(env.RegistryFile(), text);
+    const std::string before = test::ReadFileBytes(env.RegistryFile());
+    EXPECT_EQ(Set(env.RegistryFile(), "One more", std::string(250, 'v')), EFBIG);
+    EXPECT_EQ(test::ReadFileBytes(env.RegistryFile()), before);
+    EXPECT_TRUE(s_kept.empty());
+}
+
+TEST_F(RegistryFileTest, AFifoOrADeviceInTheFilesPlaceFailsAtOnce)
+{
+    std::filesystem::create_directories(env.RegistryFile().parent_path());
+    ASSERT_EQ(::mkfifo(env.RegistryFile().c_str(), 0600), 0);
+    // In a child with an alarm, so that a read that waits for a writer fails the test instead of
+    // hanging it.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(20);
+        RegistryDocument doc;
+        const bool refused = ReadRegistryFile(env.RegistryFile(), doc) == EINVAL &&
+                             Set(env.RegistryFile(), "A", "1") == EINVAL &&
+                             ReadRegistryFile("/dev/zero", doc) == EINVAL;
+        ::_exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(std::filesystem::status(env.RegistryFile()).type(), std::filesystem::file_type::fifo);
+}
+
+// Holds the settings file's lock as another process would (flock locks belong to an open file,
+// so a second open of the lock file in this process competes like another process).
+class HeldLock
+{
+public:
+    explicit HeldLock(const std::filesystem::path& file)
+    {
+        std::filesystem::create_directories(file.parent_path());
+        m_fd = ::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        m_locked = m_fd >= 0 && ::flock(m_fd, LOCK_EX) == 0;
+    }
+    ~HeldLock() { Release(); }
+    bool Locked() const { return m_locked; }
+    void Release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_locked = false;
+};
+
+TEST_F(RegistryFileTest, AHeldLockIsWaitedForABoundedTime)
+{
+    ASSERT_EQ(Set(env.RegistryFile(), "A", "old"), 0);
+    auto setA = [&](const char* data, std::chrono::milliseconds timeout) {
+        return UpdateRegistryFile(
+            env.RegistryFile(),
+            [&](RegistryDocument& doc, bool& changed) {
+                changed = SetValue(doc, kKey, "A", data);
+                return 0;
+            },
+            timeout);
+    };
+    {
+        HeldLock lock(env.RegistryFile());
+        ASSERT_TRUE(lock.Locked());
+        EXPECT_EQ(setA("new", std::chrono::milliseconds(200)), ETIMEDOUT);
+        RegistryDocument doc;
+        ASSERT_EQ(ReadRegistryFile(env.RegistryFile(), doc), 0); // readers never wait
+        EXPECT_EQ(*FindValue(doc, kKey, "A"), "old");
+    }
+    {
+        // A lock given up while the change waits lets the change through.
+        HeldLock lock(env.RegistryFile());
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            lock.Release();
+        });
+        EXPECT_EQ(setA("new", std::chrono::seconds(30)), 0);
+        release.join();
+    }
+    RegistryDocument doc;
+    ASSERT_EQ(ReadRegistryFile(env.RegistryFile(), doc), 0);
+    EXPECT_EQ(*FindValue(doc, kKey, "A"), "new");
+}
+
+TEST_F(RegistryFileTest, ALinkIsWrittenThroughAndTheTargetKeepsItsMode)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = env.RegistryFile().parent_path();
+    const fs::path real = folder / "dotfiles" / "real.ini";
+    test::WriteFileBytes(real, "[SOFTWARE\\Quillon\\Fretwise]\n\"A\"=\"1\"\n");
+    fs::permissions(real, fs::perms(0640));
+    fs::create_symlink("dotfiles/real.ini", env.RegistryFile());
+
+    ASSERT_EQ(Set(env.RegistryFile(), "B", "2"), 0);
+    EXPECT_TRUE(fs::is_symlink(env.RegistryFile()));
+    EXPECT_EQ(test::ReadFileBytes(real), "[SOFTWARE\\Quillon\\Fretwise]\n\"A\"=\"1\"\n\"B\"=\"2\"\n");
+    EXPECT_EQ(fs::status(real).permissions(), fs::perms(0640));
+
+    // A link to a file not made yet makes it.
+    fs::remove(env.RegistryFile());
+    fs::create_symlink("dotfiles/new.ini", env.RegistryFile());
+    ASSERT_EQ(Set(env.RegistryFile(), "C", "3"), 0);
+    EXPECT_TRUE(fs::is_symlink(env.RegistryFile()));
+    EXPECT_EQ(test::ReadFileBytes(folder / "dotfiles" / "new.ini"),
+              "[SOFTWARE\\Quillon\\Fretwise]\n\"C\"=\"3\"\n");
+    for (const auto& entry : fs::directory_iterator(folder / "dotfiles"))
+        EXPECT_EQ(entry.path().string().find(".tmp."), std::string::npos) << entry.path();
 }
 
 } // namespace

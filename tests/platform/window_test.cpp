@@ -2,19 +2,28 @@
 #include "platform/test_environment.h"
 #include "platform/test_files.h"
 #include "platform/window/dialog.h"
+#include "platform/window/doc_template.h"
+#include "platform/window/document.h"
 #include "platform/window/edit_view.h"
 #include "platform/window/file_io.h"
+#include "platform/window/frames.h"
 #include "platform/window/message_box.h"
 #include "platform/window/standard_ids.h"
 #include "platform/window/text_model.h"
+#include "platform/window/win_app.h"
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTimer>
 #include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <new>
 #include <random>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -253,6 +262,173 @@ TEST(Dialog, RefusedIntegersKeepTheLastValueAndSayWhy)
     EXPECT_EQ(dialog.ranged, 5);
     EXPECT_EQ(asked, std::vector<std::string>{"Please enter an integer between 1 and 32."});
     SetMessageBoxAnswerer({});
+}
+
+// A sorted list box filled in one go and then added to: one order, ignoring case, then by case,
+// and every entry shown whole, however wide.
+TEST(Dialog, SortedListsKeepOneOrderAndShowEveryEntryWhole)
+{
+    QtApplication();
+    DialogTemplate t{
+        2,
+        "List",
+        "MS Sans Serif",
+        8,
+        100,
+        100,
+        0,
+        {ControlTemplate{ControlKind::ListBox, 1003, "", 10, 10, 60, 80, kSorted | kVScroll, 0}}};
+    Dialog dialog(t);
+    ASSERT_TRUE(dialog.Create());
+    dialog.show();
+    auto* list = dialog.ItemAs<QListWidget>(1003);
+    ASSERT_NE(list, nullptr);
+    // Added one by one, the widget sorts them.
+    for (const char* text : {"b", "a", "A"})
+        dialog.AddListString(1003, QString::fromUtf8(text));
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text() + list->item(1)->text() + list->item(2)->text(), QStringLiteral("Aab"));
+    const QString wide = QStringLiteral("Cmaj7sus4add9add11add13/G#");
+    dialog.SetListStrings(1003, {QStringLiteral("b"), QStringLiteral("A"), wide, QStringLiteral("a"),
+                                 QStringLiteral("Bb"), QStringLiteral("_x")});
+    dialog.AddListString(1003, QStringLiteral("B"));
+    dialog.AddListString(1003, QStringLiteral("a"));
+    QCoreApplication::processEvents();
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << list->item(i)->text();
+    EXPECT_EQ(shown, (QStringList{"_x", "A", "a", "a", "B", "b", "Bb", wide}));
+    const int wideRow = static_cast<int>(shown.indexOf(wide));
+    EXPECT_GE(list->visualItemRect(list->item(wideRow)).width(), list->fontMetrics().horizontalAdvance(wide));
+
+    // Filled in one go again, the widest entry still gets its room.
+    dialog.SetListStrings(1003, {QStringLiteral("C"), wide, QStringLiteral("G")});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("C"));
+    EXPECT_GE(list->visualItemRect(list->item(1)).width(), list->fontMetrics().horizontalAdvance(wide));
+    EXPECT_GT(list->horizontalScrollBar()->maximum(), 0); // wider than the box: it scrolls
+    const QString wider = wide + QStringLiteral("add15add17");
+    dialog.SetListStrings(1003, {QStringLiteral("E"), wider});
+    QCoreApplication::processEvents();
+    EXPECT_GE(list->visualItemRect(list->item(0)).width(), list->fontMetrics().horizontalAdvance(wider));
+}
+
+// A document of the framework's own, kept by the frame's text, that can be told to run out of
+// memory while loading.
+class PlainDocument : public Document
+{
+public:
+    static inline bool s_failLoading = false;
+    bool LoadContents(const QByteArray& bytes) override
+    {
+        if (s_failLoading)
+            throw std::bad_alloc();
+        FirstView()->LoadFile(bytes);
+        return true;
+    }
+    QByteArray StoreContents() const override { return FirstView()->FileBytes(); }
+};
+
+constexpr int kRunsOutOfMemory = 40001;
+
+// The program: one document type, one command that runs out of memory the first time.
+class PlainApp : public WinApp
+{
+public:
+    PlainApp()
+    {
+        SetMainFrame(std::make_unique<MdiFrame>());
+        AddDocTemplate(std::make_unique<DocTemplate>(
+            1, QStringLiteral("\nPlain\nPlain"), [] { return std::make_unique<PlainDocument>(); },
+            [] { return new ChildFrame; }, [] { return new EditView; }));
+        OnCommand(kRunsOutOfMemory, [this] {
+            if (++runs == 1)
+                throw std::bad_alloc();
+        });
+    }
+    bool InitInstance() override { return true; }
+    int runs = 0;
+};
+
+class DocumentOpenTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QtApplication();
+        SetMessageBoxAnswerer([this](const MessageBoxRequest& request) {
+            asked.push_back(request.text);
+            return IDOK;
+        });
+        PlainDocument::s_failLoading = false;
+    }
+    void TearDown() override
+    {
+        PlainDocument::s_failLoading = false;
+        SetMessageBoxAnswerer({});
+    }
+    // A song with unsaved changes in a window of its own, which must outlive every failure.
+    Document* UnsavedSong(PlainApp& app)
+    {
+        Document* song = app.OpenDocumentFile(QString());
+        song->FirstView()->setPlainText(QStringLiteral("G C D unsaved"));
+        song->SetModifiedFlag(true);
+        return song;
+    }
+
+    test::TestEnvironment env;
+    std::vector<std::string> asked;
+};
+
+TEST_F(DocumentOpenTest, OnlyRegularFilesOfASensibleSizeOpenAndNothingWaitsForAWriter)
+{
+    PlainApp app;
+    Document* song = UnsavedSong(app);
+    const std::filesystem::path fifo = env.Root() / "fifo.crd";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path huge = env.Root() / "huge.crd";
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, kMaxDocumentBytes + 1); // sparse: no disk, no time
+    for (const std::filesystem::path& refused :
+         {fifo, huge, std::filesystem::path("/dev/zero"), env.Root(), env.Root() / "absent.crd"}) {
+        asked.clear();
+        EXPECT_EQ(app.OpenDocumentFile(QString::fromStdString(refused.string())), nullptr) << refused;
+        EXPECT_EQ(asked, std::vector<std::string>{Document::kFailedToOpen}) << refused;
+        ASSERT_EQ(app.FirstTemplate()->Documents(), std::vector<Document*>{song}) << refused;
+        EXPECT_TRUE(song->IsModified());
+    }
+    // An ordinary file still opens.
+    const std::filesystem::path edge = env.Root() / "edge.crd";
+    test::WriteFileBytes(edge, "Am C");
+    std::filesystem::resize_file(edge, 4096);
+    EXPECT_NE(app.OpenDocumentFile(QString::fromStdString(edge.string())), nullptr);
+}
+
+TEST_F(DocumentOpenTest, RunningOutOfMemoryIsReportedAndTheOtherSongsStay)
+{
+    PlainApp app;
+    Document* song = UnsavedSong(app);
+    const std::filesystem::path file = env.Root() / "song.crd";
+    test::WriteFileBytes(file, "C G Am F");
+
+    PlainDocument::s_failLoading = true;
+    EXPECT_EQ(app.OpenDocumentFile(QString::fromStdString(file.string())), nullptr);
+    EXPECT_EQ(asked, std::vector<std::string>{CommandTarget::kOutOfMemory});
+    EXPECT_EQ(app.FirstTemplate()->Documents(), std::vector<Document*>{song});
+    EXPECT_EQ(app.MainFrame()->Children().size(), 1u);
+    EXPECT_EQ(song->FirstView()->toPlainText(), QStringLiteral("G C D unsaved"));
+
+    // A command that runs out of memory says so; the program and its songs carry on.
+    asked.clear();
+    EXPECT_TRUE(app.MainFrame()->ExecuteCommand(kRunsOutOfMemory));
+    EXPECT_EQ(asked, std::vector<std::string>{CommandTarget::kOutOfMemory});
+    EXPECT_TRUE(app.MainFrame()->ExecuteCommand(kRunsOutOfMemory));
+    EXPECT_EQ(app.runs, 2);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(song->IsModified());
+
+    PlainDocument::s_failLoading = false;
+    EXPECT_NE(app.OpenDocumentFile(QString::fromStdString(file.string())), nullptr);
 }
 
 // A text from outside (a server's message) is shown as it stands, never as markup or a link.

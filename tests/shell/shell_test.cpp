@@ -1,3 +1,4 @@
+#include "platform/window/file_io.h"
 #include "resources/product.h"
 #include "shell_fixture.h"
 #include "support/settings_store.h"
@@ -6,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QProcess>
@@ -13,6 +15,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <fstream>
+#include <sys/stat.h>
 
 namespace fw::test {
 namespace {
@@ -293,6 +297,64 @@ TEST_F(ShellTest, ClosingAModifiedSongAsksToSaveIt)
     EXPECT_EQ(View(), nullptr);
     EXPECT_EQ(ReadFileBytes(saveAsName), "Am G");
     EXPECT_EQ(app->RecentFiles().value(0), QString::fromStdString(saveAsName));
+}
+
+TEST_F(ShellTest, FilesThatCannotBeSongsAreRefusedAndTheOtherSongsStay)
+{
+    Start();
+    QTest::keyClicks(View(), QStringLiteral("Am G unsaved"));
+    CVorlanDoc* unsaved = Doc();
+    const std::filesystem::path fifo = Env().Root() / "fifo.crd";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path huge = Env().Root() / "huge.crd";
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, platform::kMaxDocumentBytes + 1);
+    for (const std::filesystem::path& file : {fifo, huge, std::filesystem::path("/dev/zero")}) {
+        asked.clear();
+        EXPECT_EQ(Open(file), nullptr) << file;
+        EXPECT_EQ(asked, std::vector<std::string>{"Failed to open document."}) << file;
+        EXPECT_EQ(Doc(), unsaved);
+        EXPECT_TRUE(unsaved->IsModified());
+        EXPECT_EQ(EditorText(View()), "Am G unsaved");
+    }
+    EXPECT_EQ(Frame().Children().size(), 1u);
+}
+
+TEST_F(ShellTest, AFifoOnTheCommandLineIsRefusedInsteadOfWaitedFor)
+{
+    const std::filesystem::path fifo = Env().Root() / "fifo.crd";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    app = std::make_unique<CVorlanApp>();
+    app->SetArguments({QString::fromStdString(fifo.string())});
+    EXPECT_FALSE(app->InitInstance()); // the program's start-up ends, as for any file it cannot open
+    EXPECT_EQ(asked, std::vector<std::string>{"Failed to open document."});
+}
+
+TEST_F(ShellTest, TheChordsUsedListTakesTensOfThousandsOfNamesInOrder)
+{
+    std::string song = "Tempo: 90\r\n";
+    for (int i = 0; i < 20000; ++i)
+        song += "G" + std::to_string(19999 - i) + (i % 8 == 7 ? "\r\nla la\r\n" : " ");
+    song += "Am am C g\r\n";
+    Start({QString::fromStdString(WriteSong("many.crd", song).string())});
+    const std::vector<std::string> names = ChordsUsed();
+    ASSERT_EQ(names.size(), 20002u);
+    EXPECT_EQ(names.front(), "Am");
+    EXPECT_EQ(names[1], "C");
+    EXPECT_EQ(names[2], "G0");
+    EXPECT_EQ(names[3], "G1");
+    EXPECT_EQ(names[4], "G10");
+    EXPECT_EQ(names.back(), "G9999");
+    // Typing in a lyric line changes no name: the list, and what is selected in it, stay.
+    auto* list = app->ChordsUsedDlg().ItemAs<QListWidget>(IDC_CHORDS_LIST);
+    list->setCurrentRow(4);
+    QTextCursor caret(View()->document()->findBlockByNumber(2));
+    caret.movePosition(QTextCursor::EndOfBlock);
+    View()->setTextCursor(caret);
+    QTest::keyClicks(View(), QStringLiteral("x"));
+    Idle();
+    EXPECT_EQ(list->currentRow(), 4);
+    EXPECT_EQ(app->ChordsUsedDlg().Selected(), QStringLiteral("G10"));
 }
 
 TEST_F(ShellTest, PlayingMakesTheSongReadOnlyAndOpeningAnotherSongPausesIt)

@@ -3,7 +3,10 @@
 #include "support/run_process.h"
 #include "support/settings_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace fw {
 namespace {
@@ -58,6 +61,8 @@ TEST_F(SettingsToolTest, OverlongValueIsRefused)
 {
     test::ProcessResult r = Tool({"set", "URL", std::string(260, 'u')});
     EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err,
+              "fretwise-tool: settings set: the value is longer than 259 bytes; 'URL' keeps its value\n");
     r = Tool({"set", "URL", std::string(259, 'u')});
     EXPECT_EQ(r.exitCode, 0);
     r = Tool({"get", "URL"});
@@ -96,6 +101,11 @@ TEST_F(SettingsToolTest, KeyOptionAddressesAnotherKey)
     EXPECT_EQ(r.exitCode, 0) << r.err;
     ASSERT_TRUE(GetRegistryString(kProductKey, "--odd name", value));
     EXPECT_EQ(value, "-1");
+    r = Tool({"--", "set", "Option", "-h"}); // and a help request is a value like any other
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    ASSERT_TRUE(GetRegistryString(kProductKey, "Option", value));
+    EXPECT_EQ(value, "-h");
 }
 
 struct UsageCase
@@ -125,16 +135,56 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"get", "A", "B"}, "settings get: unexpected argument 'B'"},
                       UsageCase{{"list", "A"}, "settings list: unexpected argument 'A'"},
                       UsageCase{{"get", "A", "--key"}, "settings: --key needs a key path"},
-                      UsageCase{{"--value", "get", "A"}, "settings: unknown option '--value'"}));
+                      UsageCase{{"--value", "get", "A"}, "settings: unknown option '--value'"},
+                      UsageCase{{"--key", "SOFTWARE\\\\Twice", "set", "A", "1"},
+                                "settings: 'SOFTWARE\\\\Twice' is not a key path (names joined by single "
+                                "backslashes)"}));
+
+TEST_F(SettingsToolTest, FailedChangesSayWhy)
+{
+    ASSERT_TRUE(SetRegistryString(kProductKey, "Other", "1"));
+    test::ProcessResult r = Tool({"delete", "Absent"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "fretwise-tool: settings delete: the key 'SOFTWARE\\Quillon\\Fretwise' has no value "
+                     "'Absent'\n");
+
+    // A settings file that cannot be replaced: its folder is a file.
+    test::WriteFileBytes(env.Root() / "plain-file", "not a folder");
+    env.Set("FRETWISE_REGISTRY", (env.Root() / "plain-file" / "registry.ini").string());
+    r = Tool({"set", "FRWPort", "80"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "fretwise-tool: settings set: cannot set 'FRWPort': " +
+                         (env.Root() / "plain-file" / "registry.ini").string() + ": Not a directory\n");
+}
+
+// A process that holds the settings file's lock (flock locks belong to an open file, so a second
+// open in this process competes like another process) makes a change fail after a bounded wait,
+// with its reason, and the old value stays.
+TEST_F(SettingsToolTest, AChangeWhileAnotherProcessHoldsTheLockFailsInBoundedTime)
+{
+    ASSERT_TRUE(SetRegistryString(kProductKey, "FRWPort", "80"));
+    const std::string lockFile = env.RegistryFile().string() + ".lock";
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    test::ProcessResult r = Tool({"set", "FRWPort", "21"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "fretwise-tool: settings set: cannot set 'FRWPort': the settings file " +
+                         env.RegistryFile().string() + " is locked by another process\n");
+    r = Tool({"get", "FRWPort"}); // reading never waits
+    EXPECT_EQ(r.out, "80\n");
+    ::close(fd);
+    r = Tool({"set", "FRWPort", "21"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
 
 TEST_F(SettingsToolTest, UnreadableSettingsFileFailsTheList)
 {
     std::filesystem::create_directories(env.RegistryFile());
     test::ProcessResult r = Tool({"list"});
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(
-        r.err,
-        "fretwise-tool: settings list: cannot read key 'SOFTWARE\\Quillon\\Fretwise': Is a directory\n");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "fretwise-tool: settings list: cannot read key 'SOFTWARE\\Quillon\\Fretwise': " +
+                         env.RegistryFile().string() + ": Is a directory\n");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/transposition.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -10,6 +11,16 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define FW_TEST_UNDER_ASAN
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FW_TEST_UNDER_ASAN
+#endif
+#endif
 
 namespace {
 
@@ -47,13 +58,15 @@ protected:
         return path.string();
     }
 
-    // Runs the tool with `arguments` (already quoted for the shell), standard input from `input`.
-    ToolRun Tool(const std::string& arguments, const std::string& input = "")
+    // Runs the tool with `arguments` (already quoted for the shell), standard input from `input`;
+    // `redirect` comes last on the command line, after the test's own redirections.
+    ToolRun Tool(const std::string& arguments, const std::string& input = "",
+                 const std::string& redirect = "")
     {
         const auto in = m_dir / "stdin", out = m_dir / "stdout", err = m_dir / "stderr";
         std::ofstream(in, std::ios::binary) << input;
         const std::string command = std::string(FW_TOOL_PATH) + " " + arguments + " <" + in.string() + " >" +
-                                    out.string() + " 2>" + err.string();
+                                    out.string() + " 2>" + err.string() + " " + redirect;
         const int raw = std::system(command.c_str());
         return ToolRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
     }
@@ -178,9 +191,6 @@ TEST_F(ToolTest, BadInputGetsOneLineAndStatusTwo)
         {"scan", "fretwise-tool: scan: missing FILE\n"},
         {"scan " + song + " extra", "fretwise-tool: scan: unexpected argument 'extra'\n"},
         {"scan --verbose " + song, "fretwise-tool: scan: unknown option '--verbose'\n"},
-        {"scan " + (m_dir / "missing.crd").string(),
-         "fretwise-tool: cannot open " + (m_dir / "missing.crd").string() + ": No such file or directory\n"},
-        {"scan " + m_dir.string(), "fretwise-tool: cannot read " + m_dir.string() + ": Is a directory\n"},
         {"transpose x " + song, "fretwise-tool: transpose: the shift 'x' is not a whole number\n"},
         {"transpose 1.5 " + song, "fretwise-tool: transpose: the shift '1.5' is not a whole number\n"},
         {"transpose 99999999999999999999 " + song,
@@ -196,6 +206,85 @@ TEST_F(ToolTest, BadInputGetsOneLineAndStatusTwo)
     }
 }
 
+TEST_F(ToolTest, WhatCannotBeReadOrWrittenGetsOneLineAndStatusOne)
+{
+    const std::string song = Song("C G");
+    const std::string missing = (m_dir / "missing.crd").string();
+    struct Case
+    {
+        std::string arguments;
+        std::string redirect;
+        std::string message;
+    };
+    const std::string full = "fretwise-tool: cannot write to standard output: No space left on device\n";
+    const Case cases[] = {
+        {"scan " + missing, "", "fretwise-tool: cannot open " + missing + ": No such file or directory\n"},
+        {"key " + m_dir.string(), "", "fretwise-tool: cannot read " + m_dir.string() + ": Is a directory\n"},
+        {"transpose 2 " + song, ">/dev/full", full},
+        {"--help", ">/dev/full", full},
+        {"scan --help", ">&-", "fretwise-tool: cannot write to standard output: Bad file descriptor\n"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = Tool(c.arguments, "", c.redirect);
+        EXPECT_EQ(run.status, 1) << c.arguments;
+        EXPECT_EQ(run.out, "") << c.arguments;
+        EXPECT_EQ(run.err, c.message) << c.arguments;
+    }
+}
+
+// Runs the tool with its standard output on a pipe that nobody reads any more.
+ToolRun ToClosedPipe(const std::vector<std::string>& arguments, const std::filesystem::path& errFile)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {};
+    ::close(fds[0]);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(fds[1], 1);
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(err, 2);
+        std::vector<char*> argv{const_cast<char*>(FW_TOOL_PATH)};
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), "", ReadFile(errFile)};
+}
+
+TEST_F(ToolTest, AClosedPipeIsAFailureWithItsLine)
+{
+    const std::string song = Song(std::string(1 << 20, 'C'));
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"transpose", "1", song}, {"scan", song}, {"--help"}}) {
+        const ToolRun run = ToClosedPipe(arguments, m_dir / "stderr");
+        EXPECT_EQ(run.status, 1) << arguments[0];
+        EXPECT_EQ(run.err, "fretwise-tool: cannot write to standard output: Broken pipe\n") << arguments[0];
+    }
+}
+
+TEST_F(ToolTest, RunningOutOfMemorySaysSo)
+{
+#ifdef FW_TEST_UNDER_ASAN
+    GTEST_SKIP() << "AddressSanitizer ends the process on a failed allocation instead of throwing";
+#endif
+    // A sparse file of 768 MB, read whole by a tool whose address space is bounded.
+    const auto big = m_dir / "huge.crd";
+    std::ofstream(big).close();
+    std::filesystem::resize_file(big, 768ull << 20);
+    const std::string command = "ulimit -v 400000; " + std::string(FW_TOOL_PATH) + " transpose 1 " +
+                                big.string() + " >/dev/null 2>" + (m_dir / "err").string();
+    const int raw = std::system(("sh -c '" + command + "'").c_str());
+    EXPECT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_EQ(ReadFile(m_dir / "err"), "fretwise-tool: out of memory\n");
+}
+
 TEST_F(ToolTest, HelpPrintsUsage)
 {
     const ToolRun top = Tool("--help");
@@ -205,6 +294,13 @@ TEST_F(ToolTest, HelpPrintsUsage)
     EXPECT_EQ(transpose.status, 0);
     EXPECT_EQ(transpose.out.rfind("usage: fretwise-tool transpose N FILE\n", 0), 0u);
     EXPECT_EQ(Tool("scan " + Song("C") + " --help").status, 0);
+    EXPECT_NE(top.out.find("Exit status: 0 on success, 1 when something could not be read, written or "
+                           "reached\n(or a command found nothing to do), 2 for a usage error.\n"),
+              std::string::npos);
+    // After "--" every word is a value, help requests too.
+    const ToolRun value = Tool("scan -- -h");
+    EXPECT_EQ(value.status, 2);
+    EXPECT_EQ(value.out, "");
 }
 
 } // namespace
