@@ -5,8 +5,8 @@
 #include "search/logic/result_page.h"
 #include "search/logic/search_query.h"
 #include "search_output.h"
+#include "standard_output.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -41,7 +41,7 @@ int RunResults(Args args)
         throw UsageError("results: missing --server HOST");
     const std::string page = ToCrLf(ReadPage(files.front()));
     const std::string json = ResultPageJson(ParseResultPage(page, server, country, redirect), server);
-    std::fputs(json.c_str(), stdout);
+    WriteStandardOutput(json);
     return 0;
 }
 
@@ -68,7 +68,7 @@ int RunQuery(Args args)
     std::string out;
     AppendJsonString(out, BuildQueryRequest(words, format));
     out += '\n';
-    std::fputs(out.c_str(), stdout);
+    WriteStandardOutput(out);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "search/poll_socket.h"
 #include "search/socket_messages.h"
 #include "search_output.h"
+#include "standard_output.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -166,13 +167,11 @@ int RunSearch(Args args)
 
     std::string answer, error;
     QueryRun query(server, static_cast<unsigned>(port), BuildQueryRequest(words, format), timeout);
-    if (!query.Run(answer, error)) {
-        std::fprintf(stderr, "fretwise-tool: %s\n", error.c_str());
-        return 1;
-    }
+    if (!query.Run(answer, error))
+        throw Failure(error);
     const std::string page = ToCrLf(answer);
     const std::string json = ResultPageJson(ParseResultPage(page, server, country, IsRedirect(page)), server);
-    std::fputs(json.c_str(), stdout);
+    WriteStandardOutput(json);
     return 0;
 }
 

@@ -57,7 +57,7 @@ std::string ReadAll(std::FILE* file, const std::string& shownName)
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
         bytes.append(buffer, got);
     if (std::ferror(file))
-        throw UsageError("cannot read " + shownName + ": " + std::strerror(errno));
+        throw Failure("cannot read " + shownName + ": " + std::strerror(errno));
     return bytes;
 }
 
@@ -70,7 +70,7 @@ std::string ReadPage(std::string_view path)
     const std::string name(path);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"), &std::fclose);
     if (!file)
-        throw UsageError("cannot open " + name + ": " + std::strerror(errno));
+        throw Failure("cannot open " + name + ": " + std::strerror(errno));
     return ReadAll(file.get(), name);
 }
 

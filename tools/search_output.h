@@ -8,7 +8,7 @@
 namespace fw::tool {
 
 // The bytes of a saved page, FILE or "-" for standard input, exactly as they are. Throws
-// UsageError when it cannot be read.
+// Failure when it cannot be read.
 std::string ReadPage(std::string_view path);
 
 // {"entries":[{"title":...,"link":...,"url":...,"scheme":...}],"extensionRule":...} for a parsed

@@ -108,6 +108,15 @@ TEST_F(SearchToolTest, UsageErrorsExitWithTwo)
     }
 }
 
+TEST_F(SearchToolTest, APageThatCannotBeReadExitsWithOne)
+{
+    const ProcessResult run =
+        Tool({"results", (m_env.Root() / "missing.html").string(), "--server", "h.example"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("fretwise-tool: cannot open ", 0), 0u) << run.err;
+}
+
 TEST_F(SearchToolTest, SearchAsksTheHostAndListsItsAnswer)
 {
     std::ifstream in(Fixture("link-list.html"), std::ios::binary);
