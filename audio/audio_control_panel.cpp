@@ -2,6 +2,8 @@
 
 #include "audio/midi_out_device.h"
 #include "audio/rhythm_player.h"
+#include "engine/directives.h"
+#include "engine/text_format.h"
 #include "platform/window/app_services.h"
 #include "platform/window/message_box.h"
 #include "platform/window/standard_ids.h"
@@ -16,10 +18,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QThread>
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <tuple>
 #include <type_traits>
 
@@ -34,25 +37,6 @@ constexpr std::array<const char*, 6> kDefinedPickRows{
     "X       X       ", "    X      X    ", "   X X X  X    X",
     "  X   X  X    X ", " X      X    X  ", "X           X   ",
 };
-
-std::string Format(const char* format, const std::string& a, const std::string& b = {})
-{
-    std::string text = format;
-    for (const std::string* value : {&a, &b}) {
-        const auto at = text.find("%s");
-        if (at == std::string::npos)
-            break;
-        text.replace(at, 2, *value);
-    }
-    return text;
-}
-
-std::string Format(const char* format, int value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 // Puts `widget` in the place of the template's control `id` (a label marking the place), with
 // the control's name and text, so that tests and the window see it as that control.
@@ -74,7 +58,8 @@ template <typename W> W* PutInPlace(platform::Dialog& dialog, int id, W* widget)
 } // namespace
 
 CAudioControlPanel::CAudioControlPanel(CRhythmPlayer& player, CMidiOutDevice& device)
-    : platform::Dialog(res::AudioControlPanelDialog()), m_player(player), m_device(device)
+    : platform::Dialog(res::AudioControlPanelDialog()), m_player(player), m_device(device),
+      m_tempoField(player.Tempo()), m_barLengthField(player.BarLength())
 {}
 
 CAudioControlPanel::~CAudioControlPanel()
@@ -111,6 +96,7 @@ bool CAudioControlPanel::OnInitDialog()
     m_picking->setAutoExclusive(false);
     for (int id : {IDC_DEFINE_PICK, IDC_ADD_PICK})
         Item(id)->hide();
+    MakeRoomForPatternRows();
 
     // Play Bass, no song, the fields.
     ItemAs<QAbstractButton>(IDC_PLAY_BASS)->setChecked(m_player.PlayBass());
@@ -124,7 +110,7 @@ bool CAudioControlPanel::OnInitDialog()
     // The instruments; SetPatternMaps below fills the pattern combos from the presets.
     auto* instruments = ItemAs<QComboBox>(IDC_INSTRUMENT);
     for (int i = 0; i < kInstruments; ++i)
-        instruments->addItem(QString::fromStdString(Format(kInstrumentItem, i)));
+        instruments->addItem(QString::fromStdString(FormatText(kInstrumentItem, {i})));
     instruments->setCurrentIndex(kDefaultInstrument);
     m_player.SetInstrument(kDefaultInstrument);
     // The fields, and the tick reaches this panel from now on.
@@ -166,12 +152,62 @@ bool CAudioControlPanel::OnInitDialog()
     return true;
 }
 
+// The look-alike of the panel's font can be wider than the one its layout was made with, so that
+// "Strumming Pattern" runs into its combo and the Define and Add buttons cut their texts. The two
+// pattern rows are laid out again for the font in use: the radio buttons' texts whole, the combos
+// after them wide enough for a preset's name, the buttons as wide as their texts at the right
+// edge. Where that needs more room the panel grows, and every control that reaches its right
+// edge grows with it.
+void CAudioControlPanel::MakeRoomForPatternRows()
+{
+    using namespace res;
+    const int gap = DialogUnitsToPixels(0, 0, 2, 0).width();
+    const int padding = DialogUnitsToPixels(0, 0, 4, 0).width();
+    auto* strumCombo = StrumCombo();
+    QStyleOptionComboBox comboOption;
+    comboOption.initFrom(strumCombo);
+    comboOption.editable = true;
+    const int minimumCombo =
+        style()
+            ->sizeFromContents(QStyle::CT_ComboBox, &comboOption,
+                               QSize(fontMetrics().horizontalAdvance(QStringLiteral("Preset1")) + padding,
+                                     strumCombo->height()),
+                               strumCombo)
+            .width();
+    auto buttonWidth = [&](int id) {
+        auto* button = ItemAs<QAbstractButton>(id);
+        return std::max(button->width(),
+                        button->fontMetrics().horizontalAdvance(button->text()) + 2 * padding);
+    };
+    const int comboLeft = std::max({strumCombo->x(), m_strumming->x() + m_strumming->sizeHint().width() + gap,
+                                    m_picking->x() + m_picking->sizeHint().width() + gap});
+    const int defineWidth = std::max(buttonWidth(IDC_DEFINE_STRUM), buttonWidth(IDC_DEFINE_PICK));
+    const int addWidth = std::max(buttonWidth(IDC_ADD_STRUM), buttonWidth(IDC_ADD_PICK));
+    const int templateRight = Item(IDC_ADD_STRUM)->geometry().right() + 1;
+    const int right = std::max(templateRight, comboLeft + minimumCombo + gap + defineWidth + gap + addWidth);
+    if (right > templateRight) {
+        for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (control->geometry().right() + 1 == templateRight)
+                control->resize(control->width() + right - templateRight, control->height());
+        setFixedWidth(width() + right - templateRight);
+    }
+    for (const auto& [radio, combo, define, add] :
+         {std::tuple{m_strumming, IDC_STRUM_PATTERN, IDC_DEFINE_STRUM, IDC_ADD_STRUM},
+          std::tuple{m_picking, IDC_PICK_PATTERN, IDC_DEFINE_PICK, IDC_ADD_PICK}}) {
+        radio->resize(comboLeft - gap - radio->x(), radio->height());
+        const int addLeft = right - addWidth;
+        const int defineLeft = addLeft - gap - defineWidth;
+        Item(add)->setGeometry(addLeft, Item(add)->y(), addWidth, Item(add)->height());
+        Item(define)->setGeometry(defineLeft, Item(define)->y(), defineWidth, Item(define)->height());
+        Item(combo)->setGeometry(comboLeft, Item(combo)->y(), defineLeft - gap - comboLeft,
+                                 Item(combo)->height());
+    }
+}
+
 void CAudioControlPanel::ConnectPlayer()
 {
     PlayerView view;
-    view.stepBoxEnabled = [this](int step, bool enabled) {
-        OnGuiThread([this, step, enabled] { StepBox(step)->setEnabled(enabled); });
-    };
+    view.stepPlayed = [this](int step) { OnGuiThread([this, step] { ShowPlayedStep(step); }); };
     view.buttons = [this](bool playEnabled, bool stopEnabled) {
         OnGuiThread([this, playEnabled, stopEnabled] {
             Item(res::IDC_PLAY)->setEnabled(playEnabled);
@@ -193,27 +229,57 @@ void CAudioControlPanel::ConnectPlayer()
 
 void CAudioControlPanel::OnGuiThread(std::function<void()> work)
 {
-    if (QThread::currentThread() == thread())
+    if (QThread::currentThread() == thread()) {
         work();
-    else
-        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+        return;
+    }
+    // The player has shown its state itself since, when its generation moved on.
+    const std::uint64_t generation = m_player.Generation();
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, work = std::move(work)] {
+            if (generation == m_player.Generation())
+                work();
+        },
+        Qt::QueuedConnection);
+}
+
+void CAudioControlPanel::ShowPlayedStep(int step)
+{
+    for (int k = 1; k <= 16; ++k)
+        StepBox(k)->setEnabled(k != step);
 }
 
 void CAudioControlPanel::DoDataExchange(platform::DataExchange& dx)
 {
-    int tempo = m_player.Tempo();
-    int barLength = m_player.BarLength();
+    int tempo = dx.Saving() ? m_player.Tempo() : m_tempoField;
+    int barLength = dx.Saving() ? m_player.BarLength() : m_barLengthField;
     bool everyBar = m_player.EveryBar();
     dx.IntRange(res::IDC_TEMPO, tempo, kMinTempo, kMaxTempo);
+    const bool tempoTaken = !dx.Failed();
     dx.Check(res::IDC_EVERY_BAR, everyBar);
     dx.Text(res::IDC_STRUM_PATTERN, m_strumName);
     dx.IntRange(res::IDC_BAR_LENGTH, barLength, kMinBarLength, kMaxBarLength);
-    if (dx.Saving()) {
-        // A refused value was not taken: the player keeps its last valid one.
-        m_player.SetTempo(tempo);
-        m_player.SetEveryBar(everyBar);
-        m_player.SetBarLength(barLength);
-    }
+    const bool barLengthTaken = !dx.Failed();
+    if (!dx.Saving())
+        return;
+    // A refused value was not taken: the player keeps its last valid one, and the field what it
+    // showed.
+    m_player.SetTempo(tempo);
+    m_player.SetEveryBar(everyBar);
+    m_player.SetBarLength(barLength);
+    if (tempoTaken)
+        m_tempoField = tempo;
+    if (barLengthTaken)
+        m_barLengthField = barLength;
+}
+
+void CAudioControlPanel::SetSongFields(int tempo, int barLength)
+{
+    m_player.SetTempo(tempo);
+    m_player.SetBarLength(barLength);
+    m_tempoField = tempo;
+    m_barLengthField = barLength;
 }
 
 void CAudioControlPanel::ShowFields()
@@ -287,6 +353,7 @@ void CAudioControlPanel::OnTempoStep(int delta)
 {
     UpdateData(true);
     m_player.SetTempo(std::clamp(m_player.Tempo() + delta, kMinTempo, kMaxTempo));
+    m_tempoField = m_player.Tempo();
     UpdateData(false);
     m_slider->setValue(m_player.Tempo());
     RestartIfStarted();
@@ -315,6 +382,7 @@ void CAudioControlPanel::OnTempoKillFocus()
 void CAudioControlPanel::OnSliderReleased()
 {
     m_player.SetTempo(m_slider->value());
+    m_tempoField = m_player.Tempo();
     UpdateData(false);
     RestartIfStarted();
 }
@@ -357,7 +425,7 @@ void CAudioControlPanel::Insert(const std::string& text)
 void CAudioControlPanel::OnDefineTempo()
 {
     UpdateData(true);
-    const std::string line = Format(kTempoLine, m_player.Tempo());
+    const std::string line = TempoLine(m_player.Tempo());
     m_player.Reset(true);
     Insert(line);
 }
@@ -365,7 +433,7 @@ void CAudioControlPanel::OnDefineTempo()
 void CAudioControlPanel::OnDefineBarLength()
 {
     UpdateData(true);
-    const std::string line = Format(kChordLengthLine, m_player.BarLength());
+    const std::string line = ChordLengthLine(m_player.BarLength());
     m_player.Reset(true);
     Insert(line);
 }
@@ -377,7 +445,7 @@ void CAudioControlPanel::OnDefineStrum()
     for (int step = 1; step <= 16; ++step)
         pattern += StepBox(step)->isChecked() ? 'X' : '/';
     const QString name = StrumCombo()->currentText();
-    const std::string line = Format(kStrumLine, name.toStdString(), pattern);
+    const std::string line = StrumLine(name.toStdString(), pattern);
     StrumCombo()->addItem(name);
     m_player.Reset(true);
     Insert(line);
@@ -386,7 +454,7 @@ void CAudioControlPanel::OnDefineStrum()
 void CAudioControlPanel::OnAddStrum()
 {
     UpdateData(true);
-    Insert(Format(kStrumUseLine, StrumCombo()->currentText().toStdString()));
+    Insert(StrumUseLine(StrumCombo()->currentText().toStdString()));
 }
 
 void CAudioControlPanel::OnDefinePick()
@@ -397,22 +465,16 @@ void CAudioControlPanel::OnDefinePick()
     m_player.Reset(true);
     // One insertion, so the six lines stay in their order.
     std::string lines;
-    for (int row = 1; row <= 6; ++row) {
-        char number[4];
-        std::snprintf(number, sizeof number, "%d", row);
-        std::string line = kPickLine;
-        line.replace(line.find("%s"), 2, name);
-        line.replace(line.find("%d"), 2, number);
-        line.replace(line.find("%s"), 2, kDefinedPickRows[static_cast<std::size_t>(row - 1)]);
-        lines += (row > 1 ? "\r\n" : "") + line;
-    }
+    for (int row = 1; row <= 6; ++row)
+        lines += (row > 1 ? "\r\n" : "") +
+                 PickLine(name, row, kDefinedPickRows[static_cast<std::size_t>(row - 1)]);
     Insert(lines);
 }
 
 void CAudioControlPanel::OnAddPick()
 {
     UpdateData(true);
-    Insert(Format(kPickUseLine, PickCombo()->currentText().toStdString()));
+    Insert(PickUseLine(PickCombo()->currentText().toStdString()));
 }
 
 void CAudioControlPanel::OnOK()

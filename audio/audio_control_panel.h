@@ -26,7 +26,12 @@ public:
     // Stops the timer in every state and closes the MIDI device.
     ~CAudioControlPanel() override;
 
-    // The player's fields and the pattern combos into the controls.
+    // The song's tempo and chord length into the tempo and bar length fields, as the song view
+    // hands them over after a scan. The player takes a value in its range at once; a value out of
+    // its range stays in the field, and the range message appears when the panel next takes its
+    // field values, the player keeping its last valid value.
+    void SetSongFields(int tempo, int barLength);
+    // The fields and the pattern combos into the controls.
     void ShowFields();
     // The controls into the player's fields; false when a value was refused (the last valid one
     // stays).
@@ -50,12 +55,6 @@ public:
     QAbstractButton* StrummingRadio() const { return m_strumming; }
     QAbstractButton* PickingRadio() const { return m_picking; }
 
-    static constexpr const char* kTempoLine = "Tempo : %d bpm";
-    static constexpr const char* kChordLengthLine = "ChordLength : %d";
-    static constexpr const char* kStrumLine = "Strum%s : %s";
-    static constexpr const char* kStrumUseLine = "[Strum%s]";
-    static constexpr const char* kPickLine = "Pick%s.%d : %s";
-    static constexpr const char* kPickUseLine = "[Pick%s]";
     static constexpr const char* kInstrumentItem = "Instrument %d";
 
 protected:
@@ -65,10 +64,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void MakeRoomForPatternRows();
     void ConnectPlayer();
     // Runs `work` on the GUI thread: at once there, queued from any other thread, never waited for.
     void OnGuiThread(std::function<void()> work);
     void ShowPatterns(int strumSelection, int pickSelection);
+    void ShowPlayedStep(int step);
     void ShowSteps();
     void SetStrumming(bool strumming);
     void RestartIfStarted();
@@ -79,6 +80,9 @@ private:
 
     CRhythmPlayer& m_player;
     CMidiOutDevice& m_device;
+    // What the tempo and bar length fields show: the player's values, or a song's that it refused.
+    int m_tempoField;
+    int m_barLengthField;
     QSlider* m_slider = nullptr;
     QAbstractButton* m_strumming = nullptr;
     QAbstractButton* m_picking = nullptr;

@@ -83,7 +83,10 @@ void CMidiDeviceDlg::OnOK()
 {
     auto* list = ItemAs<QListWidget>(res::IDC_MIDI_DEVICES);
     QListWidgetItem* item = list->currentItem();
-    SelectDeviceByName(item != nullptr && item->isSelected() ? item->text() : QString());
+    // With no port chosen the empty name would match any port and be stored as the choice: the
+    // previous choice stays instead, and the device as it is.
+    if (item != nullptr && item->isSelected())
+        SelectDeviceByName(item->text());
     EndDialog(platform::IDOK);
 }
 

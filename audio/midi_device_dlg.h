@@ -32,6 +32,7 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    // Selects the port chosen in the list by its name; with none chosen, only hides the window.
     void OnOK() override;
 
 private:

@@ -46,6 +46,9 @@ public:
     virtual void SelectNextChord(bool select) = 0;
     // From the first chord back to the last.
     virtual void SelectPreviousChord(bool select) = 0;
+    // Highlights the current chord again, for a highlight handed to the GUI thread and dropped
+    // there: nothing moves or is computed, and a chord already highlighted stays as it is.
+    virtual void ShowCurrentChord() = 0;
 };
 
 // A note-on message on MIDI channel 1.

@@ -1,5 +1,6 @@
 #include "rhythm_player.h"
 
+#include "diagram/chord_playback.h"
 #include "diagram/chord_shape.h"
 
 namespace fw {
@@ -7,12 +8,6 @@ namespace {
 
 constexpr int kStringNoteBase = 48;
 constexpr int kBassNoteBase = 36;
-
-// The step before a step, step 16 before step 1.
-constexpr int PreviousStep(int step)
-{
-    return ((step - 2) % kStepCount + kStepCount) % kStepCount + 1;
-}
 
 } // namespace
 
@@ -23,8 +18,9 @@ int StepVelocity(char patternCharacter)
     return 127;
 }
 
-CRhythmPlayer::CRhythmPlayer(CChordShape& currentChord, IPlayerTimer& timer, IMidiOut& midi, PlayerView view)
-    : m_chord(currentChord), m_timer(timer), m_midi(midi), m_view(std::move(view))
+CRhythmPlayer::CRhythmPlayer(const CChordShape& currentChord, const ChordPlayback& playback,
+                             IPlayerTimer& timer, IMidiOut& midi, PlayerView view)
+    : m_chord(currentChord), m_playback(playback), m_timer(timer), m_midi(midi), m_view(std::move(view))
 {}
 
 CRhythmPlayer::~CRhythmPlayer()
@@ -38,10 +34,22 @@ void CRhythmPlayer::SetPlayerView(PlayerView view)
     m_view = std::move(view);
 }
 
-void CRhythmPlayer::Notify(const std::function<void(int, bool)>& f, int step, bool enabled) const
+void CRhythmPlayer::AdvanceGeneration()
 {
-    if (f)
-        f(step, enabled);
+    m_generation.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void CRhythmPlayer::ShowPlayedStep() const
+{
+    if (m_view.stepPlayed)
+        m_view.stepPlayed(m_playedStep);
+}
+
+void CRhythmPlayer::ShowPatterns() const
+{
+    if (m_view.patternsApplied)
+        m_view.patternsApplied(m_patterns.StrumCombo().selection, m_patterns.PickCombo().selection,
+                               m_patterns.Steps());
 }
 
 void CRhythmPlayer::Play()
@@ -79,27 +87,37 @@ void CRhythmPlayer::Stop()
     if (m_view.buttons)
         m_view.buttons(true, false);
     std::lock_guard lock(m_lock);
+    const bool wasPlaying = m_started;
     if (m_started)
         m_paused = true;
+    AdvanceGeneration();
+    if (wasPlaying) {
+        // The last ticks' marks, patterns and highlight may still be on their way and are dropped
+        // now: the player's state is shown from here instead.
+        ShowPlayedStep();
+        ShowPatterns();
+        if (m_song != nullptr)
+            m_song->ShowCurrentChord();
+    }
 }
 
 void CRhythmPlayer::Reset(bool select)
 {
     if (!Paused())
         Stop();
-    int lastPlayed;
     {
         std::lock_guard lock(m_lock);
         m_started = false;
         m_paused = false;
-        lastPlayed = PreviousStep(m_step);
+        // The box that showed the last played step is enabled again.
+        m_playedStep = 0;
+        ShowPlayedStep();
     }
-    Notify(m_view.stepBoxEnabled, lastPlayed, true);
     Rewind(select);
     {
         std::lock_guard lock(m_lock);
         m_step = 1;
-        m_stepCounter = m_barLength * m_chord.Duration();
+        m_stepCounter = m_barLength * m_playback.duration;
     }
     if (m_view.showFields)
         m_view.showFields();
@@ -108,9 +126,10 @@ void CRhythmPlayer::Reset(bool select)
 void CRhythmPlayer::Rewind(bool select)
 {
     std::lock_guard lock(m_lock);
+    AdvanceGeneration();
     if (m_song != nullptr)
         m_song->SelectFirstChord(select);
-    m_stepCounter = m_barLength * m_chord.Duration();
+    m_stepCounter = m_barLength * m_playback.duration;
     ApplyChordPatterns();
 }
 
@@ -133,11 +152,9 @@ void CRhythmPlayer::PrevChord()
 void CRhythmPlayer::ApplyChordPatterns()
 {
     std::lock_guard lock(m_lock);
-    m_patterns.ApplyStrumPattern(m_chord.StrumPatternName());
-    m_patterns.ApplyPickPattern(m_chord.PickPatternName());
-    if (m_view.patternsApplied)
-        m_view.patternsApplied(m_patterns.StrumCombo().selection, m_patterns.PickCombo().selection,
-                               m_patterns.Steps());
+    m_patterns.ApplyStrumPattern(m_playback.strumPatternName);
+    m_patterns.ApplyPickPattern(m_playback.pickPatternName);
+    ShowPatterns();
 }
 
 void CRhythmPlayer::Strum(int velocity)
@@ -158,6 +175,7 @@ void CRhythmPlayer::SetView(IPlayerSong* song, bool select)
     {
         std::lock_guard lock(m_lock);
         m_song = song;
+        AdvanceGeneration();
     }
     Reset(select);
 }
@@ -177,8 +195,8 @@ void CRhythmPlayer::Tick()
     // Read under the lock: the step boxes change on the GUI thread.
     const bool hit = m_patterns.Steps()[s - 1];
 
-    Notify(m_view.stepBoxEnabled, s, false);
-    Notify(m_view.stepBoxEnabled, PreviousStep(s), true);
+    m_playedStep = s;
+    ShowPlayedStep();
 
     const std::string& strum = m_patterns.StrumPattern();
     const int velocity = StepVelocity(s <= static_cast<int>(strum.size()) ? strum[s - 1] : 'X');
@@ -201,7 +219,7 @@ void CRhythmPlayer::Tick()
     if (--m_stepCounter <= 0) {
         if (m_everyBar)
             NextChord();
-        m_stepCounter = m_barLength * m_chord.Duration();
+        m_stepCounter = m_barLength * m_playback.duration;
     }
 }
 

@@ -3,6 +3,8 @@
 #include "audio/player_interfaces.h"
 #include "audio/rhythm_patterns.h"
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string_view>
@@ -10,6 +12,7 @@
 namespace fw {
 
 class CChordShape;
+struct ChordPlayback;
 
 inline constexpr int kMinTempo = 25;
 inline constexpr int kMaxTempo = 250;
@@ -28,10 +31,12 @@ constexpr int StepInterval(int tempo)
 int StepVelocity(char patternCharacter);
 
 // What the player shows. Every callback may run on the timer thread with the player lock held: it
-// must hand its work to the GUI thread and return at once, never wait for that thread.
+// must hand its work to the GUI thread and return at once, never wait for that thread. What it
+// hands over carries the player's Generation() and is dropped on arrival when that has moved on.
 struct PlayerView
 {
-    std::function<void(int step, bool enabled)> stepBoxEnabled; // a disabled box marks the step played
+    // The step being played (1..16) shows a disabled box, every other box an enabled one; 0: none.
+    std::function<void(int step)> stepPlayed;
     std::function<void(bool playEnabled, bool stopEnabled)> buttons;
     // The combo selections and step boxes after a chord's patterns were applied.
     std::function<void(int strumSelection, int pickSelection, const StepGrid& steps)> patternsApplied;
@@ -52,12 +57,17 @@ struct PlayerView
 class CRhythmPlayer
 {
 public:
-    CRhythmPlayer(CChordShape& currentChord, IPlayerTimer& timer, IMidiOut& midi, PlayerView view = {});
+    // Plays the current chord's shape with its playback context (duration and pattern names).
+    CRhythmPlayer(const CChordShape& currentChord, const ChordPlayback& playback, IPlayerTimer& timer,
+                  IMidiOut& midi, PlayerView view = {});
     ~CRhythmPlayer();
     CRhythmPlayer(const CRhythmPlayer&) = delete;
     CRhythmPlayer& operator=(const CRhythmPlayer&) = delete;
 
     std::recursive_mutex& Lock() { return m_lock; }
+    // Moves on with every Reset, Stop, Rewind and SetView. What a tick handed to the GUI thread
+    // before is stale then: these calls show the player's state themselves, on the GUI thread.
+    std::uint64_t Generation() const { return m_generation.load(std::memory_order_acquire); }
     // What the player shows from now on: the panel hands over its windows once they exist.
     void SetPlayerView(PlayerView view);
 
@@ -115,10 +125,14 @@ public:
 
 private:
     void ApplyChordPatterns();
-    void Notify(const std::function<void(int, bool)>& f, int step, bool enabled) const;
+    void ShowPlayedStep() const;
+    void ShowPatterns() const;
+    // With the lock held: stale hand-overs are dropped from now on.
+    void AdvanceGeneration();
 
     mutable std::recursive_mutex m_lock;
-    CChordShape& m_chord;
+    const CChordShape& m_chord;
+    const ChordPlayback& m_playback;
     IPlayerTimer& m_timer;
     IMidiOut& m_midi;
     PlayerView m_view;
@@ -128,6 +142,8 @@ private:
     bool m_paused = false;
     bool m_closed = false;
     int m_step = 1;
+    int m_playedStep = 0; // the step the last tick played, 0 when idle
+    std::atomic<std::uint64_t> m_generation{0};
     int m_stepCounter = 0;
     int m_interval = 0;
     int m_tempo = 126;

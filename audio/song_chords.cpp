@@ -4,15 +4,17 @@
 
 namespace fw {
 
-CSongChords::CSongChords(SongAnalysis& song, CChordShape& currentChord, std::recursive_mutex& playerLock,
-                         SelectedCallback onSelected)
-    : m_song(song), m_chord(currentChord), m_lock(playerLock), m_onSelected(std::move(onSelected))
+CSongChords::CSongChords(SongAnalysis& song, CChordShape& currentChord, ChordPlayback& playback,
+                         std::recursive_mutex& playerLock, SelectedCallback onSelected,
+                         ShownAgainCallback onShownAgain)
+    : m_song(song), m_chord(currentChord), m_playback(playback), m_lock(playerLock),
+      m_onSelected(std::move(onSelected)), m_onShownAgain(std::move(onShownAgain))
 {}
 
 template <typename Move> void CSongChords::Select(Move move, bool select)
 {
     std::lock_guard lock(m_lock);
-    if (move(m_song, m_chord) && m_onSelected)
+    if (move(m_song, m_chord, m_playback) && m_onSelected)
         m_onSelected(m_song.chordCursor, select);
 }
 
@@ -29,6 +31,14 @@ void CSongChords::SelectNextChord(bool select)
 void CSongChords::SelectPreviousChord(bool select)
 {
     Select(fw::SelectPreviousChord, select);
+}
+
+void CSongChords::ShowCurrentChord()
+{
+    std::lock_guard lock(m_lock);
+    const int cursor = m_song.chordCursor;
+    if (cursor >= 0 && cursor < static_cast<int>(m_song.chords.size()) && m_onShownAgain)
+        m_onShownAgain(cursor);
 }
 
 } // namespace fw

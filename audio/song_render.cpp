@@ -2,6 +2,7 @@
 
 #include "audio/rhythm_player.h"
 #include "audio/song_chords.h"
+#include "diagram/chord_playback.h"
 #include "diagram/chord_shape.h"
 #include "engine/song_analysis.h"
 
@@ -65,12 +66,13 @@ private:
 struct CSongRenderer::Parts
 {
     explicit Parts(std::string_view text)
-        : song(ScanSong(text)), out(timer), player(shape, timer, out),
-          chords(song, shape, player.Lock(), [](int, bool) {})
+        : song(ScanSong(text)), out(timer), player(shape, playback, timer, out),
+          chords(song, shape, playback, player.Lock(), [](int, bool) {})
     {}
 
     SongAnalysis song;
     CChordShape shape;
+    ChordPlayback playback;
     VirtualTimer timer;
     ForwardingOut out;
     CRhythmPlayer player;

@@ -1,5 +1,6 @@
 #include "chord_diagram_dlg.h"
 
+#include "chord_diagram_drawing.h"
 #include "chord_diagram_picture.h"
 #include "chord_shape.h"
 #include "resources/program_resources.h"
@@ -29,13 +30,6 @@ CChordDiagramDlg::CChordDiagramDlg(CChordShape& shape, std::recursive_mutex& pla
     : platform::Dialog(*res::Dialog(res::IDD_CHORD_DIAGRAM)), m_shape(shape), m_playerLock(playerLock),
       m_topIcon(res::Icon(res::IDI_TOP)), m_frettedIcon(res::Icon(res::IDI_FRETTED))
 {}
-
-void CChordDiagramDlg::SetIcons(QIcon topIcon, QIcon frettedIcon)
-{
-    m_topIcon = std::move(topIcon);
-    m_frettedIcon = std::move(frettedIcon);
-    update();
-}
 
 bool CChordDiagramDlg::OnInitDialog()
 {
@@ -114,7 +108,7 @@ void CChordDiagramDlg::paintEvent(QPaintEvent* event)
     }
     {
         QPainter painter(this);
-        shape.Draw(painter, kDiagramTop, m_topIcon, m_frettedIcon);
+        DrawChordDiagram(painter, shape, kDiagramTop, m_topIcon, m_frettedIcon);
     }
     if (auto* title = ItemAs<QLabel>(res::IDC_CHORD_TITLE))
         title->setText(QString::fromStdString(shape.Title()));

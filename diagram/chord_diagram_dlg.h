@@ -20,9 +20,6 @@ class CChordDiagramDlg : public platform::Dialog
 public:
     CChordDiagramDlg(CChordShape& shape, std::recursive_mutex& playerLock);
 
-    // The discs the diagram marks strings with (the program's icons 146 and 145 unless set).
-    void SetIcons(QIcon topIcon, QIcon frettedIcon);
-
     // Paints the whole window now, as after a chord was selected; nothing while it is hidden.
     void Repaint();
 
@@ -43,6 +40,7 @@ private:
 
     CChordShape& m_shape;
     std::recursive_mutex& m_playerLock;
+    // The discs the diagram marks strings with: the program's icons 146 and 145.
     QIcon m_topIcon;
     QIcon m_frettedIcon;
 };

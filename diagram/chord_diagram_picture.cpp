@@ -1,5 +1,6 @@
 #include "chord_diagram_picture.h"
 
+#include "chord_diagram_drawing.h"
 #include "chord_shape.h"
 #include "platform/window/fonts.h"
 #include "resources/program_resources.h"
@@ -50,7 +51,7 @@ void PaintChordDiagram(QPainter& painter, const CChordShape& shape, const QFont&
     painter.setPen(Qt::black);
     painter.drawText(ChordDiagramTitleRect(), Qt::AlignCenter | Qt::TextSingleLine,
                      QString::fromStdString(shape.Title()));
-    shape.Draw(painter, kDiagramTop, topIcon, frettedIcon);
+    DrawChordDiagram(painter, shape, kDiagramTop, topIcon, frettedIcon);
     painter.restore();
 }
 

@@ -14,7 +14,7 @@ namespace fw {
 class CChordShape;
 
 // Where the chord diagram window draws: the title in the band above `kDiagramTop`, the diagram
-// from there on (CChordShape::Draw). The same picture goes into PNG and SVG files.
+// from there on (DrawChordDiagram). The same picture goes into PNG and SVG files.
 inline constexpr int kDiagramTop = 32;
 
 // The part of the window the drawing covers: up to the fret label's right edge and the lowest

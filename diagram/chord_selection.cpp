@@ -1,5 +1,6 @@
 #include "chord_selection.h"
 
+#include "chord_playback.h"
 #include "chord_shape.h"
 
 #include <string>
@@ -17,7 +18,7 @@ std::string PatternText(const PatternTable& table, const PatternUse* use)
 
 } // namespace
 
-bool SelectCurrentChord(const SongAnalysis& song, CChordShape& shape)
+bool SelectCurrentChord(const SongAnalysis& song, CChordShape& shape, ChordPlayback& playback)
 {
     const int count = static_cast<int>(song.chords.size());
     if (song.chordCursor < 0 || song.chordCursor >= count)
@@ -32,42 +33,42 @@ bool SelectCurrentChord(const SongAnalysis& song, CChordShape& shape)
     const NameParts parts = SplitChordName(chord.name);
     shape.Compute(parts.root, chord.bass, parts.suffix, chord.root);
 
-    shape.SetDuration(chord.duration);
-    shape.SetStrumPatternText(std::move(strumText));
-    shape.SetPickPatternText(std::move(pickText));
+    playback.duration = chord.duration;
+    playback.strumPatternText = std::move(strumText);
+    playback.pickPatternText = std::move(pickText);
     if (strumUse != nullptr)
-        shape.SetStrumPatternName(strumUse->name);
+        playback.strumPatternName = strumUse->name;
     if (pickUse != nullptr)
-        shape.SetPickPatternName(pickUse->name);
+        playback.pickPatternName = pickUse->name;
     return true;
 }
 
-bool SelectFirstChord(SongAnalysis& song, CChordShape& shape)
+bool SelectFirstChord(SongAnalysis& song, CChordShape& shape, ChordPlayback& playback)
 {
     if (song.chords.empty())
         return false;
     song.chordCursor = 0;
-    return SelectCurrentChord(song, shape);
+    return SelectCurrentChord(song, shape, playback);
 }
 
-bool SelectNextChord(SongAnalysis& song, CChordShape& shape)
+bool SelectNextChord(SongAnalysis& song, CChordShape& shape, ChordPlayback& playback)
 {
     const int count = static_cast<int>(song.chords.size());
     if (count == 0)
         return false;
     int next = song.chordCursor + 1;
     song.chordCursor = next < 0 || next >= count ? 0 : next;
-    return SelectCurrentChord(song, shape);
+    return SelectCurrentChord(song, shape, playback);
 }
 
-bool SelectPreviousChord(SongAnalysis& song, CChordShape& shape)
+bool SelectPreviousChord(SongAnalysis& song, CChordShape& shape, ChordPlayback& playback)
 {
     const int count = static_cast<int>(song.chords.size());
     if (count == 0)
         return false;
     int previous = song.chordCursor - 1;
     song.chordCursor = previous < 0 || previous >= count ? count - 1 : previous;
-    return SelectCurrentChord(song, shape);
+    return SelectCurrentChord(song, shape, playback);
 }
 
 } // namespace fw

@@ -13,6 +13,23 @@ namespace {
 
 constexpr std::array<int, CChordShape::kStringCount> kOpenStringPitchClasses{4, 9, 2, 7, 11, 4};
 
+// Bounds of the walk. A search runs passes while fewer than kPassLimit have gone since it began
+// or last moved on to another variation; once every string is placed, or after kLastPlainPass
+// passes, it checks the chord tones placed and moves on when they are not the chord's. After
+// kMaxVariationAdvances such moves it ends. Within a pass it skips at most kMaxDegreeSkips tones
+// that are not in the chord, and moves at most kMaxStringMoves strings past placed ones.
+constexpr int kPassLimit = 31;
+constexpr int kLastPlainPass = 29;
+constexpr int kMaxVariationAdvances = 11;
+constexpr int kMaxDegreeSkips = 13;
+constexpr int kMaxStringMoves = 7;
+
+// Roots whose chords are spelled with flats (Eb and Bb); all others use sharps.
+constexpr bool IsFlatSpelledRoot(int rootPitchClass)
+{
+    return rootPitchClass == 3 || rootPitchClass == 10;
+}
+
 constexpr std::array<std::string_view, 12> kSharpNames{"C ", "C#", "D ", "D#", "E ", "F ",
                                                        "F#", "G ", "G#", "A ", "A#", "B "};
 constexpr std::array<std::string_view, 12> kFlatNames{"C ", "Db", "D ", "Eb", "E ", "F ",
@@ -86,7 +103,7 @@ constexpr CChordShape::VariationParameters kVariations[CChordShape::kVariationCo
     {1, 45, 1}, {1, 45, 7}, {1, 45, 11}, {5, 45, 1}, {5, 45, 7}, {5, 45, 11},
 };
 
-// Non-negative remainder, so that a negative base fret still walks the same twelve classes.
+// The remainder in 0..11, also for a negative number.
 constexpr int Mod12(int n)
 {
     int r = n % 12;
@@ -168,7 +185,7 @@ std::string CChordShape::Compute(std::string_view rootName, std::string_view bas
     m_stringNotes.fill(-1);
     m_stringLabels.fill(std::string(kUnplayedLabel));
     const unsigned tones = ChordToneSet(chordType);
-    const auto& names = (rootPitchClass == 3 || rootPitchClass == 10) ? kFlatNames : kSharpNames;
+    const auto& names = IsFlatSpelledRoot(rootPitchClass) ? kFlatNames : kSharpNames;
     const int baseFret = Mod12(m_baseFret);
 
     const int stretch = FretCountOfStretch(m_stretchIndex);
@@ -212,8 +229,8 @@ std::string CChordShape::Compute(std::string_view rootName, std::string_view bas
     // offset in every twelve. A pass in which no open string can match only moves the walk on, and
     // that is worked out in one go.
     bool endAfterPass = false;
-    for (int pass = 0; pass < 31;) {
-        if (doneCount == kStringCount || pass > 29) {
+    for (int pass = 0; pass < kPassLimit;) {
+        if (doneCount == kStringCount || pass > kLastPlainPass) {
             if (used != tones) {
                 used = 0;
                 if (++variation > kVariationCount - 1 || variation < 0)
@@ -222,14 +239,14 @@ std::string CChordShape::Compute(std::string_view rootName, std::string_view bas
                 params = ParametersOfVariation(variation);
                 budget = params.baseBudget;
                 pass = 0;
-                if (advances > 11)
+                if (advances > kMaxVariationAdvances)
                     endAfterPass = true;
             }
         }
         pc = stepPitch(pc);
         degree = stepPitch(degree);
         if (budget > 0) {
-            for (int k = 0; k < 13 && !inSet(degree); ++k) {
+            for (int k = 0; k < kMaxDegreeSkips && !inSet(degree); ++k) {
                 pc = stepPitch(pc);
                 degree = stepPitch(degree);
             }
@@ -242,7 +259,7 @@ std::string CChordShape::Compute(std::string_view rootName, std::string_view bas
                 f = 0;
             }
             if (done[s]) {
-                for (int move = 0; move < 7 && done[s]; ++move)
+                for (int move = 0; move < kMaxStringMoves && done[s]; ++move)
                     s = stepString(s);
                 if (done[s]) {
                     // Every string is placed: the rest of this pass changes nothing that counts.
@@ -306,8 +323,10 @@ std::string CChordShape::Recompute()
 
 void CChordShape::SetBaseFret(int fret)
 {
+    // A capo text can hold any number; a guitar has no fret below the nut or beyond its neck.
+    fret = std::clamp(fret, 0, kHighestBaseFret);
     m_baseFret = fret;
-    if (fret <= 0) {
+    if (fret == 0) {
         m_fretLabel = kOpenFretLabel;
     } else {
         char text[16];
@@ -319,6 +338,14 @@ void CChordShape::SetBaseFret(int fret)
 void CChordShape::SetBaseFretText(std::string_view text)
 {
     SetBaseFret(LeadingInteger(text));
+}
+
+int CChordShape::FretRow(int string) const
+{
+    const int note = m_stringNotes[static_cast<std::size_t>(string)];
+    if (note < 0)
+        return 0;
+    return Mod12(note - kOpenStringPitches[static_cast<std::size_t>(string)] - m_baseFret);
 }
 
 } // namespace fw

@@ -3,18 +3,14 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <utility>
-
-class QIcon;
-class QPainter;
 
 namespace fw {
 
 // The application's current chord: the fingering of a chord on a six-string guitar in standard
 // tuning, found by a deterministic walk over strings, frets and chord tones that the variation and
-// stretch settings steer, plus the playback context the song view writes when it selects a chord.
-// Plain data and logic; the drawing lives with the diagram window. Strings are indexed 0 (low E)
-// to 5 (high E) everywhere.
+// stretch settings steer. Plain data and logic; the drawing lives with the diagram window and the
+// playback context beside the shape (ChordPlayback). Strings are indexed 0 (low E) to 5 (high E)
+// everywhere.
 //
 // Not thread-safe on its own: the player lock serialises Compute and the chord selection with the
 // player's reads of the notes, the bass note and the duration.
@@ -28,6 +24,8 @@ public:
     static constexpr std::string_view kOpenFretLabel = "Open";
     static constexpr int kVariationCount = 12;
     static constexpr int kStretchCount = 4;
+    // The frets a guitar has above the nut: the base fret stays from 0 to this.
+    static constexpr int kHighestBaseFret = 24;
 
     // Computes the fingering of a chord with the stored stretch, variation and base fret and
     // returns its title (root name followed by type). An empty bass name means the root. Writes
@@ -38,18 +36,17 @@ public:
     // Compute with the inputs of the last computation.
     std::string Recompute();
 
-    // Lowest fret of the search window, and the fret label that shows it; does not recompute.
+    // Lowest fret of the search window, and the fret label that shows it; does not recompute. A
+    // fret below 0 is taken as 0 and one above kHighestBaseFret as that fret.
     void SetBaseFret(int fret);
     // SetBaseFret of the leading integer of a capo text; "Open" and other words count as 0.
     void SetBaseFretText(std::string_view text);
 
-    // Draws the diagram in the painter's pixels with the nut at `top`: the fret label at the top
-    // right when the base fret is not 0, a grid of six string columns and six fret rows from x 44
-    // to 236 and y top + 16 to top + 208, and per string a 32 x 32 disc with the string's label in
-    // yellow, `topIcon` at the nut for an open, unplayed or low string and `frettedIcon` on the
-    // fret line of a string fretted above the base fret. Text is in the painter's font. Built with
-    // the diagram window (Qt); the logic itself never draws.
-    void Draw(QPainter& painter, int top, const QIcon& topIcon, const QIcon& frettedIcon) const;
+    // The row of the diagram at which a string is fingered, counted in frets above the base fret:
+    // 0 at the nut for a string that is not played, open, or fingered at the base fret itself.
+    // The sounding note lies within the octave above the open string, so the fret it names is
+    // taken within the octave above the base fret, as the search found it: from 0 to the stretch.
+    int FretRow(int string) const;
 
     int StretchIndex() const { return m_stretchIndex; }
     void SetStretchIndex(int index) { m_stretchIndex = index; }
@@ -69,20 +66,6 @@ public:
     const std::string& Type() const { return m_type; }
     int RootPitchClass() const { return m_rootPitchClass; }
     const std::string& Title() const { return m_title; }
-
-    // Playback context of the current chord.
-    int Duration() const { return m_duration; }
-    void SetDuration(int duration) { m_duration = duration; }
-    const std::string& StrumPatternName() const { return m_strumPatternName; }
-    void SetStrumPatternName(std::string name) { m_strumPatternName = std::move(name); }
-    const std::string& PickPatternName() const { return m_pickPatternName; }
-    void SetPickPatternName(std::string name) { m_pickPatternName = std::move(name); }
-    // The pattern texts the song defines for those names at the current chord (empty when it
-    // defines none).
-    const std::string& StrumPatternText() const { return m_strumPatternText; }
-    void SetStrumPatternText(std::string text) { m_strumPatternText = std::move(text); }
-    const std::string& PickPatternText() const { return m_pickPatternText; }
-    void SetPickPatternText(std::string text) { m_pickPatternText = std::move(text); }
 
     // Frets a stretch index stands for: 0..3 give 3..6; any other value is a fret count itself.
     static int FretCountOfStretch(int stretchIndex);
@@ -118,11 +101,6 @@ private:
     std::string m_type = "maj";
     int m_rootPitchClass = 0;
     std::string m_title;
-    int m_duration = 0;
-    std::string m_strumPatternName;
-    std::string m_pickPatternName;
-    std::string m_strumPatternText;
-    std::string m_pickPatternText;
 };
 
 } // namespace fw

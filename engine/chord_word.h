@@ -10,13 +10,6 @@
 // for every word these two cut from a text, whose ending character always ends a word.
 namespace fw::detail {
 
-constexpr std::uint32_t PackThree(const char (&text)[4])
-{
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(text[2])) << 16;
-}
-
 // True when the three bytes at p spell sus, maj, min, dim, aug or add. A piece that reaches the
 // word's ending character never matches (the suffix list holds only letters), so only pieces of
 // three characters inside the word need a test.

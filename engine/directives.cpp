@@ -1,5 +1,7 @@
 #include "directives.h"
 
+#include "text_format.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -55,6 +57,36 @@ int LeadingInteger(std::string_view text)
         value = std::min(kLimit, value * 10 + (text[i] - '0'));
     value = negative ? -value : std::min(value, kLimit - 1);
     return static_cast<int>(value);
+}
+
+std::string TempoLine(int tempo)
+{
+    return FormatText(kTempoLineFormat, {tempo});
+}
+
+std::string ChordLengthLine(int chordLength)
+{
+    return FormatText(kChordLengthLineFormat, {chordLength});
+}
+
+std::string StrumLine(std::string_view name, std::string_view pattern)
+{
+    return FormatText(kStrumLineFormat, {name, pattern});
+}
+
+std::string StrumUseLine(std::string_view name)
+{
+    return FormatText(kStrumUseLineFormat, {name});
+}
+
+std::string PickLine(std::string_view name, int row, std::string_view pattern)
+{
+    return FormatText(kPickLineFormat, {name, row, pattern});
+}
+
+std::string PickUseLine(std::string_view name)
+{
+    return FormatText(kPickUseLineFormat, {name});
 }
 
 const PatternUse* PatternUseInForce(const std::vector<PatternUse>& uses, std::size_t chordStart)

@@ -45,6 +45,25 @@ Directive DirectiveOfWord(std::string_view word);
 // digits; 0 when there are none. Values beyond the range of int saturate.
 int LeadingInteger(std::string_view text);
 
+// The lines with which a song sets its playback values, in the form the audio control panel writes
+// them and the song scan reads them back.
+inline constexpr std::string_view kTempoLineFormat = "Tempo : %d bpm";
+inline constexpr std::string_view kChordLengthLineFormat = "ChordLength : %d";
+inline constexpr std::string_view kStrumLineFormat = "Strum%s : %s";
+inline constexpr std::string_view kStrumUseLineFormat = "[Strum%s]";
+inline constexpr std::string_view kPickLineFormat = "Pick%s.%d : %s";
+inline constexpr std::string_view kPickUseLineFormat = "[Pick%s]";
+
+// "Tempo : 96 bpm" and "ChordLength : 8".
+std::string TempoLine(int tempo);
+std::string ChordLengthLine(int chordLength);
+// "StrumVerse : X/X/X/X/" defines the strum pattern Verse; "[StrumVerse]" uses it from there on.
+std::string StrumLine(std::string_view name, std::string_view pattern);
+std::string StrumUseLine(std::string_view name);
+// "PickArp.2 : X///" gives row 2 (the A string) of the pick pattern Arp; "[PickArp]" uses it.
+std::string PickLine(std::string_view name, int row, std::string_view pattern);
+std::string PickUseLine(std::string_view name);
+
 // The use in force at a chord starting at `chordStart`: the last use at or before it, or the
 // first use when all lie after it; none for an empty list.
 const PatternUse* PatternUseInForce(const std::vector<PatternUse>& uses, std::size_t chordStart);

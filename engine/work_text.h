@@ -40,16 +40,6 @@ public:
         return p;
     }
 
-    // The first position at or after p that does not end a word, or Last() + 1 when there is none.
-    std::size_t SkipWordEnds(std::size_t p) const
-    {
-        while (p < m_size && IsWordEnd(m_text[p]))
-            ++p;
-        while (p < m_size + m_sentinel.size() && p >= m_size && IsWordEnd((*this)[p]))
-            ++p;
-        return p;
-    }
-
     // A pointer to the eight characters from position i (text, then sentinel, then blanks), for
     // reading a little ahead without a bounds test per byte. Valid until the next call.
     const unsigned char* Window(std::size_t i) const

@@ -76,9 +76,9 @@ const DialogTemplate& ChordDiagramDialog()
         {
             Control(ControlKind::Static, IDC_CHORD_TITLE, "C maj", 0, 4, 141, 10, kCentered),
             Control(ControlKind::Static, IDC_CHORD_VARIATION_LABEL, "Chord Variation : ", 6, 106, 68, 10),
-            Control(ControlKind::DropDownCombo, IDC_CHORD_VARIATION, "", 74, 104, 58, 150, kVScroll),
+            Control(ControlKind::DropListCombo, IDC_CHORD_VARIATION, "", 74, 104, 58, 150, kVScroll),
             Control(ControlKind::Static, IDC_FINGER_STRETCH_LABEL, "Finger Stretch : ", 6, 121, 68, 10),
-            Control(ControlKind::DropDownCombo, IDC_FINGER_STRETCH, "", 74, 119, 58, 70, kVScroll),
+            Control(ControlKind::DropListCombo, IDC_FINGER_STRETCH, "", 74, 119, 58, 70, kVScroll),
         }};
     return dialog;
 }

@@ -84,7 +84,7 @@ const DialogTemplate* Dialog(int id)
         10,
         271,
         57,
-        kDialogCentered | kDialogModalFrame,
+        kDialogCentered | kDialogModalFrame | kDialogNoCloseBox,
         {Control(ControlKind::MultiLineEdit, IDC_MESSAGE_TEXT, "", 7, 7, 257, 43,
                  kReadOnly | kCentered | kBorder | kAutoHScroll | kAutoVScroll)}};
     switch (id) {

@@ -102,6 +102,18 @@ void CTransposeKeyDlg::AfterDetection(int detectedKey)
         UpdateData(false);
 }
 
+void CTransposeKeyDlg::AfterReplacement(int detectedKey)
+{
+    KeyChoice choice;
+    choice.AfterDetection(0);
+    choice.SemitonesEntered(m_semitones);
+    choice.CurrentKeyChosen(detectedKey);
+    m_currentKey = detectedKey;
+    m_newKey = choice.NewKey();
+    if (HasWindow())
+        UpdateData(false);
+}
+
 void CTransposeKeyDlg::AfterTransposition(int shift)
 {
     KeyChoice choice;

@@ -23,6 +23,9 @@ public:
     void AfterDetection(int detectedKey);
     // The song was transposed by `shift`: the new key becomes current and moves on by it.
     void AfterTransposition(int shift);
+    // The song's chords were rewritten without a shift (lower case to upper case): its key is
+    // detected afresh and becomes current, and the new key stays the semitones above it.
+    void AfterReplacement(int detectedKey);
 
     // The dialog's events, as the controls send them.
     void OnSemitonesKillFocus();

@@ -33,7 +33,7 @@ CVorlanApp*& TheApp()
 
 } // namespace
 
-CVorlanApp::CVorlanApp() : m_player(m_currentChord, m_timer, m_midi)
+CVorlanApp::CVorlanApp() : m_player(m_currentChord, m_currentPlayback, m_timer, m_midi)
 {
     m_midi.SetPlayer(&m_player);
     TheApp() = this;
@@ -87,10 +87,6 @@ bool CVorlanApp::InitInstance()
     }
     platform::WinApp::SetDialogColors(QColor(244, 244, 222), Qt::black);
 
-    // The diagram's two icons.
-    m_topIcon = res::IconPixmap(res::IDI_TOP);
-    m_frettedIcon = res::IconPixmap(res::IDI_FRETTED);
-
     // The song document type.
     AddDocTemplate(std::make_unique<platform::DocTemplate>(
         res::IDR_FRWTYPE, res::LoadString(res::IDR_FRWTYPE), [] { return std::make_unique<CVorlanDoc>(); },
@@ -119,7 +115,6 @@ bool CVorlanApp::InitInstance()
     // The tool windows, created hidden. The MIDI output device exists since the application was
     // made, closed.
     m_chordsUsedDlg.Create();
-    m_chordDiagramDlg.SetIcons(m_topIcon, m_frettedIcon);
     m_chordDiagramDlg.Create();
     m_keyDlg.Create();
     m_searchDlg.Create();

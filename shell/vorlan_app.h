@@ -7,6 +7,7 @@
 #include "audio/rhythm_player.h"
 #include "chords_used_dlg.h"
 #include "diagram/chord_diagram_dlg.h"
+#include "diagram/chord_playback.h"
 #include "diagram/chord_shape.h"
 #include "platform/window/app_services.h"
 #include "platform/window/win_app.h"
@@ -16,7 +17,6 @@
 #include "update/logic/config_file.h"
 
 #include <QFont>
-#include <QPixmap>
 #include <QPointer>
 #include <memory>
 #include <string>
@@ -54,14 +54,11 @@ public:
     CTransposeKeyDlg& KeyDlg() { return m_keyDlg; }
     CChordDiagramDlg& ChordDiagramDlg() { return m_chordDiagramDlg; }
     CChordShape& CurrentChord() { return m_currentChord; }
+    ChordPlayback& CurrentPlayback() { return m_currentPlayback; }
     CRhythmPlayer& Player() { return m_player; }
-    CMidiOutDevice& MidiDevice() { return m_midi; }
     CAudioControlPanel& AudioPanel() { return m_audioPanel; }
     CMidiDeviceDlg& MidiDeviceDlg() { return m_midiDeviceDlg; }
     CSearchInternetDlg& SearchDlg() { return m_searchDlg; }
-    const QPixmap& TopIcon() const { return m_topIcon; }
-    const QPixmap& FrettedIcon() const { return m_frettedIcon; }
-    int Instrument() const { return m_instrument; }
 
     // The screen font ("Courier", 10 points) and the printer font ("FixedSys", 100 printer units
     // high, medium weight, fixed pitch) every song view uses; made by the first view.
@@ -87,8 +84,7 @@ private:
     CChordsUsedDlg m_chordsUsedDlg;
     CTransposeKeyDlg m_keyDlg;
     CChordShape m_currentChord;
-    QPixmap m_topIcon;
-    QPixmap m_frettedIcon;
+    ChordPlayback m_currentPlayback;
     QPointer<CVorlanView> m_activeView;
     std::unique_ptr<QFont> m_screenFont;
     std::unique_ptr<QFont> m_printerFont;
@@ -104,7 +100,6 @@ private:
     CMidiDeviceDlg m_midiDeviceDlg{m_midi, m_player};
     // After the current chord and the player, whose lock it takes.
     CChordDiagramDlg m_chordDiagramDlg{m_currentChord, m_player.Lock()};
-    int m_instrument = kDefaultInstrument;
     QString m_versionText;
 };
 

@@ -2,6 +2,8 @@
 
 #include "diagram/chord_selection.h"
 #include "engine/key.h"
+#include "engine/lone_a.h"
+#include "engine/text_format.h"
 #include "engine/transposition.h"
 #include "platform/window/message_box.h"
 #include "platform/window/shell_open.h"
@@ -15,15 +17,6 @@
 namespace fw {
 namespace {
 
-constexpr std::string_view kSentinel = "  PADDING  ";
-
-// A byte that may stand next to a lone A: a separator, a byte of 0x20 or below, or of 0x80 or
-// above (the word ends of the vocabulary).
-bool IsLoneNeighbour(char c)
-{
-    return IsWordEnd(static_cast<unsigned char>(c));
-}
-
 CVorlanApp& App()
 {
     return *CVorlanApp::Get();
@@ -32,8 +25,10 @@ CVorlanApp& App()
 } // namespace
 
 CVorlanView::CVorlanView()
-    : m_playerSong(m_analysis, App().CurrentChord(), App().Player().Lock(),
-                   [this](int index, bool select) { OnChordSelected(index, select); })
+    : m_playerSong(
+          m_analysis, App().CurrentChord(), App().CurrentPlayback(), App().Player().Lock(),
+          [this](int index, bool select) { OnChordSelected(index, select); },
+          [this](int index) { OnChordShownAgain(index); })
 {
     using namespace res;
     OnCommand(ID_TRANSPOSE_SONG, [this] { OnTransposeSong(); });
@@ -166,9 +161,9 @@ void CVorlanView::UpdateSongAnalysis(bool detectKey, bool select)
 
     player.SetView(&m_playerSong, select);
     player.SetPatternMaps(&m_analysis.strumPatterns, &m_analysis.pickPatterns);
-    // The player refuses values out of its range and keeps its last valid ones.
-    player.SetTempo(m_analysis.tempo);
-    player.SetBarLength(m_analysis.chordLength);
+    // The player refuses values out of its range and keeps its last valid ones; the fields show
+    // the song's, and the panel's next taking of them says what is wrong.
+    app.AudioPanel().SetSongFields(m_analysis.tempo, m_analysis.chordLength);
     {
         std::lock_guard lock(player.Lock());
         app.CurrentChord().SetBaseFretText(m_analysis.capo);
@@ -197,7 +192,7 @@ void CVorlanView::SelectCurrentChord(bool select)
 {
     CRhythmPlayer& player = App().Player();
     std::lock_guard lock(player.Lock());
-    if (fw::SelectCurrentChord(m_analysis, App().CurrentChord()))
+    if (fw::SelectCurrentChord(m_analysis, App().CurrentChord(), App().CurrentPlayback()))
         OnChordSelected(m_analysis.chordCursor, select);
 }
 
@@ -208,8 +203,39 @@ void CVorlanView::OnChordSelected(int index, bool select)
         ShowChord(index, select);
         return;
     }
+    // A chord the player selected before it was reset, paused or given another song is not the
+    // one it plays now: that hand-over is dropped, and the player shows its chord itself.
+    const std::uint64_t generation = App().Player().Generation();
     QMetaObject::invokeMethod(
-        this, [this, index, select] { ShowChord(index, select); }, Qt::QueuedConnection);
+        this,
+        [this, index, select, generation] {
+            if (generation == App().Player().Generation())
+                ShowChord(index, select);
+        },
+        Qt::QueuedConnection);
+}
+
+void CVorlanView::OnChordShownAgain(int index)
+{
+    if (QThread::currentThread() != thread() || m_destroyed)
+        return;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    {
+        std::lock_guard lock(App().Player().Lock());
+        if (index < 0 || index >= static_cast<int>(m_analysis.chords.size()))
+            return;
+        start = m_analysis.chords[static_cast<std::size_t>(index)].start;
+        end = m_analysis.chords[static_cast<std::size_t>(index)].end;
+    }
+    std::size_t selectedStart = 0;
+    std::size_t selectedEnd = 0;
+    GetSel(selectedStart, selectedEnd);
+    if (selectedStart != start || selectedEnd != end) {
+        SetSel(start, end, true);
+        ScrollCaret();
+    }
+    App().ChordDiagramDlg().Repaint();
 }
 
 void CVorlanView::ShowChord(int index, bool select)
@@ -282,7 +308,12 @@ void CVorlanView::RunTransposition(int shift, bool lowerCase)
     if (CVorlanDoc* doc = GetDocument())
         doc->SetModifiedFlag(true);
     UpdateSongAnalysis(false, true);
-    keys.AfterTransposition(shift);
+    // Chords typed in lower case are new words to the key detection: moving the key on by a
+    // shift of 0 would make the new key the current one.
+    if (lowerCase)
+        keys.AfterReplacement(DetectKey(m_analysis.cellCounts));
+    else
+        keys.AfterTransposition(shift);
     UpdateSongAnalysis(false, true);
 }
 
@@ -305,20 +336,8 @@ void CVorlanView::OnReplaceLowerCaseChords()
 
 void CVorlanView::OnMaskLoneAs()
 {
-    std::string text = GetWindowText();
-    text += kSentinel;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t a = text.find('A', from);
-        if (a == std::string::npos)
-            break;
-        // The first character of the searched range is never asked about.
-        const bool first = a == from;
-        from = a + 1;
-        if (first || a + 1 >= text.size())
-            continue;
-        if (!IsLoneNeighbour(text[a - 1]) || !IsLoneNeighbour(text[a + 1]))
-            continue;
+    // "@" takes the place of an A byte for byte, so the offsets found first stay right.
+    for (const std::size_t a : LoneAOffsets(GetWindowText())) {
         SetSel(a, a + 1);
         ScrollCaret();
         if (platform::MessageBox(kInterpretAsChord, platform::MB_YESNO | platform::MB_ICONQUESTION) ==
@@ -338,9 +357,7 @@ void CVorlanView::OnFilePrint(bool direct)
     if (!platform::EditView::OnFilePrint(direct))
         return;
     const QString path = GetDocument() != nullptr ? GetDocument()->PathName() : QString();
-    std::string message = kPrintedFormat;
-    message.replace(message.find("%s"), 2, path.toStdString());
-    platform::MessageBox(message);
+    platform::MessageBox(FormatText(kPrintedFormat, {path.toStdString()}));
 }
 
 void CVorlanView::UpdateReadOnly()

@@ -60,6 +60,9 @@ private:
     // chord. Runs on the GUI thread; the player's tick hands it over from the timer thread.
     void ShowChord(int index, bool select);
     void OnChordSelected(int index, bool select);
+    // The player's current chord highlighted once more, where the player's own highlight was
+    // dropped as stale; nothing scrolls when it is highlighted already.
+    void OnChordShownAgain(int index);
     void RunTransposition(int shift, bool lowerCase);
     void UpdateReadOnly();
 

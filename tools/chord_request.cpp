@@ -1,5 +1,6 @@
 #include "chord_request.h"
 
+#include "diagram/chord_playback.h"
 #include "diagram/chord_selection.h"
 #include "diagram/chord_shape.h"
 #include "engine/song_analysis.h"
@@ -38,7 +39,8 @@ void ChordRequest::MakeCurrent(CChordShape& shape) const
     shape.SetVariationIndex(m_variation - 1);
     shape.SetStretchIndex(m_stretch - 3);
     shape.SetBaseFretText(m_capo);
-    SelectFirstChord(song, shape);
+    ChordPlayback playback;
+    SelectFirstChord(song, shape, playback);
 }
 
 } // namespace fw::tool

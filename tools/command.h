@@ -41,4 +41,8 @@ struct Command
     int (*run)(Args);
 };
 
+// The commands of this program in the order its --help lists them. fretwise-tool runs the engine
+// commands itself and hands those that need Qt over to fretwise-tool-qt, which runs only these.
+std::span<const Command* const> ToolCommands();
+
 } // namespace fw::tool

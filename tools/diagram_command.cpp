@@ -3,6 +3,7 @@
 #include "command.h"
 #include "diagram/chord_diagram_picture.h"
 #include "diagram/chord_shape.h"
+#include "diagram_usage.h"
 #include "option_values.h"
 
 #include <QByteArray>
@@ -84,15 +85,6 @@ int RunDiagram(Args args)
 
 } // namespace
 
-extern const Command kDiagramCommand{
-    "diagram",
-    "usage: fretwise-tool diagram CHORD [--variation 1..12] [--stretch 3..6] [--capo TEXT] "
-    "-o OUT.png|OUT.svg [--scale 1..8]\n"
-    "Draws the chord diagram window's picture of a chord name as a song writes it (Am7, C/G,\n"
-    "Bbsus4): the title above the grid of strings and frets, a disc on every string. The variation\n"
-    "(default 4), the finger stretch in frets (default 4) and the capo text (default Open, a number\n"
-    "gives the lowest fret) steer the fingering as in the window. The file's ending chooses PNG or\n"
-    "SVG; the scale multiplies the PNG's pixels, or the size at which the SVG asks to be shown.\n",
-    RunDiagram};
+extern const Command kDiagramCommand{"diagram", kDiagramUsage, RunDiagram};
 
 } // namespace fw::tool

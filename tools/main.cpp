@@ -1,7 +1,6 @@
 #include "command.h"
 #include "standard_output.h"
 
-#include <array>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -9,38 +8,16 @@
 #include <string>
 #include <vector>
 
-namespace fw::tool {
-extern const Command kScanCommand;
-extern const Command kTransposeCommand;
-extern const Command kLowerCommand;
-extern const Command kKeyCommand;
-extern const Command kShapeCommand;
-extern const Command kRenderCommand;
-extern const Command kDiagramCommand;
-extern const Command kSettingsCommand;
-extern const Command kConfigCommand;
-extern const Command kResultsCommand;
-extern const Command kQueryCommand;
-extern const Command kSearchCommand;
-} // namespace fw::tool
-
 namespace {
 
 using fw::tool::Command;
-
-const std::array kCommands{
-    &fw::tool::kScanCommand,    &fw::tool::kTransposeCommand, &fw::tool::kLowerCommand,
-    &fw::tool::kKeyCommand,     &fw::tool::kShapeCommand,     &fw::tool::kDiagramCommand,
-    &fw::tool::kRenderCommand,  &fw::tool::kSettingsCommand,  &fw::tool::kConfigCommand,
-    &fw::tool::kResultsCommand, &fw::tool::kQueryCommand,     &fw::tool::kSearchCommand,
-};
 
 std::string Usage()
 {
     std::string usage = "usage: fretwise-tool COMMAND [ARGS...]\n"
                         "       fretwise-tool COMMAND --help\n\n"
                         "Commands:\n";
-    for (const Command* command : kCommands) {
+    for (const Command* command : fw::tool::ToolCommands()) {
         // "usage: fretwise-tool scan FILE" is listed as "scan FILE".
         std::string_view first = command->usage.substr(0, command->usage.find('\n'));
         constexpr std::string_view prefix = "usage: fretwise-tool ";
@@ -82,7 +59,7 @@ int Run(const std::vector<std::string_view>& args)
         fw::tool::WriteStandardOutput(Usage());
         return 0;
     }
-    for (const Command* command : kCommands) {
+    for (const Command* command : fw::tool::ToolCommands()) {
         if (command->name != args[0])
             continue;
         const fw::tool::Args rest = fw::tool::Args(args).subspan(1);

@@ -8,6 +8,7 @@
 #include "search/poll_socket.h"
 #include "search/socket_messages.h"
 #include "search_output.h"
+#include "search_usage.h"
 #include "standard_output.h"
 
 #include <QCoreApplication>
@@ -177,13 +178,6 @@ int RunSearch(Args args)
 
 } // namespace
 
-extern const Command kSearchCommand{
-    "search",
-    "usage: fretwise-tool search WORDS... --server HOST --format FORMAT [--port N] [--country NAME]\n"
-    "                            [--timeout SECONDS]\n"
-    "  Sends the query for WORDS to the search host HOST (port 80 unless given) as the search\n"
-    "  window does and lists the chord files of its answer as `results` does. A host that cannot\n"
-    "  be reached, a broken connection or no byte for SECONDS (default 30) exits with 1.\n",
-    RunSearch};
+extern const Command kSearchCommand{"search", kSearchUsage, RunSearch};
 
 } // namespace fw::tool

@@ -3,6 +3,7 @@
 #include <QKeySequence>
 #include <vector>
 
+class QAction;
 class QKeyEvent;
 
 // The keys of the main frame's accelerator table. An editor with the focus leaves these keys to
@@ -11,5 +12,9 @@ namespace fw::platform {
 
 void SetAcceleratorKeys(std::vector<QKeySequence> keys);
 bool IsAcceleratorKey(const QKeyEvent& event);
+bool IsAcceleratorKey(const QKeySequence& key);
+// The action's shortcuts without the keys of the table, which belong to the table alone: a key
+// that two shortcuts of one window share runs neither.
+void LeaveAcceleratorKeysToTheTable(QAction& action);
 
 } // namespace fw::platform

@@ -290,8 +290,9 @@ void Dialog::SetBitmapProvider(BitmapProvider provider)
 
 Dialog::Dialog(const DialogTemplate& dialogTemplate) : m_template(dialogTemplate)
 {
-    Qt::WindowFlags flags =
-        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
+    Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
+    if (!(m_template.style & kDialogNoCloseBox))
+        flags |= Qt::WindowCloseButtonHint;
     if (m_template.style & kDialogTopmost)
         flags |= Qt::WindowStaysOnTopHint | Qt::Tool;
     if (m_template.style & kDialogNoCaption)

@@ -60,6 +60,8 @@ inline constexpr unsigned kDialogCentered = 0x1;
 inline constexpr unsigned kDialogTopmost = 0x2;
 inline constexpr unsigned kDialogModalFrame = 0x4;
 inline constexpr unsigned kDialogNoCaption = 0x8; // a borderless pop-up without a title bar
+// No system menu, so no close box: a window that only the program hides.
+inline constexpr unsigned kDialogNoCloseBox = 0x10;
 
 struct DialogTemplate
 {

@@ -151,7 +151,10 @@ void EditView::ShareTextOf(const EditView& other)
 {
     m_encoding = other.m_encoding;
     m_newLineEnd = other.m_newLineEnd;
+    // Showing the text in another window is no change of it.
+    m_settingText = true;
     setDocument(other.document());
+    m_settingText = false;
     m_cache.valid = false;
 }
 

@@ -23,11 +23,6 @@ public:
     // Searches once more; false (with a beep) when the text is not found.
     bool FindNext();
 
-    QLineEdit* FindWhat() const { return m_findWhat; }
-    QCheckBox* MatchCase() const { return m_matchCase; }
-    QCheckBox* WholeWord() const { return m_wholeWord; }
-    QRadioButton* Up() const { return m_up; }
-
 private:
     FindDialog();
 

@@ -21,6 +21,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 
 namespace fw::platform {
 namespace {
@@ -61,6 +62,10 @@ bool LockLedOn(const char* suffix)
 ChildFrame::ChildFrame()
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // The frame's own menu closes it with Ctrl+W as well as Ctrl+F4; Ctrl+W is the table's.
+    if (QMenu* menu = systemMenu())
+        for (QAction* action : menu->actions())
+            LeaveAcceleratorKeysToTheTable(*action);
 }
 
 ChildFrame::~ChildFrame()
@@ -122,6 +127,14 @@ void ChildFrame::DestroyNow()
     deleteLater();
 }
 
+void ChildFrame::changeEvent(QEvent* event)
+{
+    QMdiSubWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !m_destroying && WinApp::Current() != nullptr &&
+        WinApp::Current()->MainFrame() != nullptr)
+        WinApp::Current()->MainFrame()->UpdateFrameTitle();
+}
+
 void ChildFrame::closeEvent(QCloseEvent* event)
 {
     if (m_destroying) {
@@ -155,6 +168,8 @@ MdiFrame::MdiFrame()
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // When the active song window goes, the one that was active before it takes its place.
+    m_mdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(m_mdiArea);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
         // The area reports no window while the main frame itself is inactive (a tool window has
@@ -451,10 +466,17 @@ void MdiFrame::SetTitle(const QString& title)
 void MdiFrame::UpdateFrameTitle()
 {
     ChildFrame* child = ActiveChild();
-    if (child != nullptr && !child->IsDestroying() && !child->windowTitle().isEmpty())
-        setWindowTitle(m_title + QStringLiteral(" - ") + child->windowTitle());
-    else
+    if (child == nullptr || child->IsDestroying() || child->windowTitle().isEmpty()) {
         setWindowTitle(m_title);
+        return;
+    }
+    // A maximised child whose buttons stand in the menu bar puts " - [its title]" after this
+    // title whenever either changes, unless the title holds that already. Written here in full,
+    // the song's name shows once, whichever child's buttons moved last.
+    if (child->isMaximized() && child->maximizedButtonsWidget() != nullptr)
+        setWindowTitle(QStringLiteral("%1 - [%2]").arg(m_title, child->windowTitle()));
+    else
+        setWindowTitle(m_title + QStringLiteral(" - ") + child->windowTitle());
 }
 
 void MdiFrame::AddChild(ChildFrame* child)
@@ -505,11 +527,19 @@ void MdiFrame::OnChildActivated(ChildFrame* child)
     if (child != nullptr && child->IsDestroying())
         child = nullptr;
     if (child == nullptr) {
-        // The active child went: another one (the area's next) takes its place.
-        for (ChildFrame* other : Children()) {
-            child = other;
-            break;
-        }
+        // The active child went: the one active before it takes its place.
+        const std::vector<ChildFrame*> children = Children();
+        for (auto it = m_activationHistory.rbegin(); it != m_activationHistory.rend() && child == nullptr;
+             ++it)
+            if (*it && std::find(children.begin(), children.end(), it->data()) != children.end())
+                child = *it;
+        if (child == nullptr && !children.empty())
+            child = children.front();
+    }
+    if (child != nullptr) {
+        std::erase_if(m_activationHistory,
+                      [child](const QPointer<ChildFrame>& c) { return c.isNull() || c == child; });
+        m_activationHistory.push_back(child);
     }
     ChildFrame* old = m_activeChild;
     if (old == child && child != nullptr)

@@ -44,6 +44,7 @@ public:
     bool IsDestroying() const { return m_destroying; }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -125,6 +126,7 @@ private:
     std::vector<QPointer<QAction>> m_recentActions;
     std::vector<QPointer<QAction>> m_windowActions;
     QPointer<ChildFrame> m_activeChild;
+    std::vector<QPointer<ChildFrame>> m_activationHistory; // the active child last
     QTimer* m_indicatorTimer = nullptr;
 };
 

@@ -4,7 +4,11 @@
 #include "audio/midi_device_dlg.h"
 #include "audio/midi_out_device.h"
 #include "audio/rhythm_player.h"
+#include "audio/song_chords.h"
+#include "diagram/chord_playback.h"
 #include "diagram/chord_shape.h"
+#include "engine/directives.h"
+#include "engine/song_analysis.h"
 #include "platform/midi_ports.h"
 #include "platform/qt_application.h"
 #include "platform/test_environment.h"
@@ -22,7 +26,10 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <thread>
+#include <tuple>
 
 namespace fw {
 namespace {
@@ -89,10 +96,11 @@ protected:
     Song song;
     std::vector<std::string> asked;
     CChordShape chord;
+    ChordPlayback playback;
     test::ManualTimer timer;
     test::RecordingMidiOut midi;
     CMidiOutDevice device;
-    CRhythmPlayer player{chord, timer, midi};
+    CRhythmPlayer player{chord, playback, timer, midi};
     CAudioControlPanel panel{player, device};
     CMidiDeviceDlg devices{device, player};
 };
@@ -141,6 +149,94 @@ TEST_F(AudioWindowsTest, TheTempoKeepsItsRange)
     EXPECT_EQ(timer.starts.back(), StepInterval(121));
 }
 
+// A song's tempo or chord length out of the player's range shows in the fields; the range message
+// comes when the panel next takes its fields, and the player keeps its last valid values.
+TEST_F(AudioWindowsTest, ASongsValuesOutOfRangeShowAndAreRefusedWhenTaken)
+{
+    auto* tempo = Control<QLineEdit>(IDC_TEMPO);
+    auto* barLength = Control<QLineEdit>(IDC_BAR_LENGTH);
+    panel.SetSongFields(96, 8);
+    panel.ShowFields();
+    EXPECT_EQ(player.Tempo(), 96);
+    EXPECT_EQ(player.BarLength(), 8);
+    EXPECT_EQ(tempo->text(), "96");
+
+    panel.SetSongFields(300, 0);
+    panel.ShowFields();
+    EXPECT_EQ(tempo->text(), "300");
+    EXPECT_EQ(barLength->text(), "0");
+    EXPECT_EQ(player.Tempo(), 96);
+    EXPECT_EQ(player.BarLength(), 8);
+    EXPECT_TRUE(asked.empty());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> take;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Play", [&] { Click(IDC_PLAY); }, "Please enter an integer between 25 and 250."},
+        {"+", [&] { Click(IDC_TEMPO_PLUS); }, "Please enter an integer between 25 and 250."},
+        {"leaving the field", [&] { panel.OnTempoKillFocus(); },
+         "Please enter an integer between 25 and 250."},
+    };
+    for (const Case& c : cases) {
+        Click(IDC_RESET);
+        asked.clear();
+        panel.SetSongFields(300, 0);
+        panel.ShowFields();
+        c.take();
+        EXPECT_EQ(asked, std::vector<std::string>{c.message}) << c.what;
+        EXPECT_LE(player.Tempo(), 97) << c.what;
+        EXPECT_EQ(player.BarLength(), 8) << c.what;
+    }
+    // Played at the last valid tempo.
+    EXPECT_EQ(timer.starts.front(), StepInterval(96));
+
+    // A valid tempo and a refused bar length: the tempo is taken, the bar length is not.
+    Click(IDC_RESET);
+    panel.SetSongFields(300, 0);
+    panel.ShowFields();
+    tempo->setText("100");
+    asked.clear();
+    Click(IDC_PLAY);
+    EXPECT_EQ(asked, std::vector<std::string>{"Please enter an integer between 1 and 32."});
+    EXPECT_EQ(player.Tempo(), 100);
+    EXPECT_EQ(player.BarLength(), 8);
+    EXPECT_EQ(barLength->text(), "0");
+    EXPECT_EQ(timer.starts.back(), StepInterval(100));
+}
+
+// At the font the panel uses, the pattern rows' texts fit and no control runs into the next.
+TEST_F(AudioWindowsTest, ThePatternRowsHaveRoomForTheirTexts)
+{
+    const QRect panelRect(QPoint(0, 0), panel.size());
+    for (const auto& [radio, combo, define, add] :
+         {std::tuple{panel.StrummingRadio(), IDC_STRUM_PATTERN, IDC_DEFINE_STRUM, IDC_ADD_STRUM},
+          std::tuple{panel.PickingRadio(), IDC_PICK_PATTERN, IDC_DEFINE_PICK, IDC_ADD_PICK}}) {
+        const QRect row[] = {radio->geometry(), Control<QWidget>(combo)->geometry(),
+                             Control<QWidget>(define)->geometry(), Control<QWidget>(add)->geometry()};
+        EXPECT_GE(row[0].width(), radio->sizeHint().width()) << radio->text().toStdString();
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_TRUE(panelRect.contains(row[k])) << k;
+            if (k > 0) {
+                EXPECT_LT(row[k - 1].right(), row[k].left()) << radio->text().toStdString() << " " << k;
+            }
+        }
+        for (int id : {define, add}) {
+            auto* button = Control<QAbstractButton>(id);
+            EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 8)
+                << button->text().toStdString();
+        }
+        EXPECT_GE(row[1].width(), Control<QWidget>(combo)->fontMetrics().horizontalAdvance("Preset1") + 20);
+    }
+    // The rows that reach the right edge still do.
+    EXPECT_EQ(Control<QWidget>(IDC_DEFINE_TEMPO)->geometry().right(),
+              Control<QWidget>(IDC_ADD_STRUM)->geometry().right());
+    EXPECT_EQ(panel.Slider()->geometry().right(), Control<QWidget>(IDC_ADD_STRUM)->geometry().right());
+}
+
 TEST_F(AudioWindowsTest, DefineAndAddWriteTheirLinesIntoTheSong)
 {
     Control<QLineEdit>(IDC_TEMPO)->setText("140");
@@ -153,9 +249,66 @@ TEST_F(AudioWindowsTest, DefineAndAddWriteTheirLinesIntoTheSong)
     Click(IDC_DEFINE_STRUM);
     Control<QComboBox>(IDC_STRUM_PATTERN)->setEditText("Rock");
     Click(IDC_ADD_STRUM);
-    EXPECT_EQ(song.inserted, (std::vector<std::string>{"Tempo : 140 bpm", "ChordLength : 8",
-                                                       "StrumRock : X///X///X///X///", "[StrumRock]"}));
+    Control<QComboBox>(IDC_PICK_PATTERN)->setEditText("Arp");
+    panel.OnDefinePick();
+    Control<QComboBox>(IDC_PICK_PATTERN)->setEditText("Arp");
+    panel.OnAddPick();
+    EXPECT_EQ(song.inserted, (std::vector<std::string>{
+                                 TempoLine(140), ChordLengthLine(8), StrumLine("Rock", "X///X///X///X///"),
+                                 StrumUseLine("Rock"), song.inserted.at(4), PickUseLine("Arp")}));
     EXPECT_EQ(player.BarLength(), 8);
+
+    // The song reads back what the panel wrote.
+    std::string text;
+    for (const std::string& line : song.inserted)
+        text += line + "\r\n";
+    const SongAnalysis written = ScanSong(text);
+    EXPECT_EQ(written.tempo, 140);
+    EXPECT_EQ(written.chordLength, 8);
+    EXPECT_EQ(written.strumPatterns, (PatternTable{{"Rock", "X///X///X///X///"}}));
+    EXPECT_EQ(written.strumUses, (std::vector<PatternUse>{{"Rock", text.find("StrumRock]")}}));
+    // Six pick rows, one insertion, each row line a use of the pattern by its name.
+    EXPECT_EQ(song.inserted.at(4).substr(0, song.inserted.at(4).find("\r\n")),
+              PickLine("Arp", 1, "X       X       "));
+    ASSERT_EQ(written.pickUses.size(), 7u);
+    for (const PatternUse& use : written.pickUses)
+        EXPECT_EQ(use.name, "Arp");
+}
+
+// Ticks on the timer's thread hand their step marks and patterns to the panel through the event
+// queue. Those still queued when the player is reset are stale and must not show.
+TEST_F(AudioWindowsTest, MarksAndPatternsOfTicksBeforeAResetDoNotShowAfterIt)
+{
+    SongAnalysis analysis =
+        ScanSong("StrumA : X///X///X///X///\r\nStrumB : XXXXXXXXXXXXXXXX\r\n[StrumA] C\r\n[StrumB] G\r\n");
+    CSongChords chords(analysis, chord, playback, player.Lock());
+    player.SetPatternMaps(&analysis.strumPatterns, &analysis.pickPatterns);
+    player.SetView(&chords, false);
+    Control<QLineEdit>(IDC_BAR_LENGTH)->setText("1"); // every tick moves on to the next chord
+    Click(IDC_PLAY);
+    // Three ticks on another thread: C, G, C played; the last one made G current with pattern B.
+    std::thread([this] { timer.Fire(3); }).join();
+    Click(IDC_RESET);
+    QCoreApplication::processEvents();
+    for (int step = 1; step <= 16; ++step) {
+        auto* box = Control<QAbstractButton>(IDC_STEP_FIRST + step - 1);
+        EXPECT_TRUE(box->isEnabled()) << step;
+        EXPECT_EQ(box->isChecked(), step % 4 == 1) << step; // pattern A of the first chord
+    }
+    EXPECT_EQ(Control<QComboBox>(IDC_STRUM_PATTERN)->currentText(), "A");
+
+    // Paused after ticks on another thread: the panel shows the step and pattern last played.
+    Click(IDC_PLAY);
+    std::thread([this] { timer.Fire(2); }).join();
+    Click(IDC_STOP);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(player.Paused());
+    for (int step = 1; step <= 16; ++step) {
+        auto* box = Control<QAbstractButton>(IDC_STEP_FIRST + step - 1);
+        EXPECT_EQ(box->isEnabled(), step != 2) << step;
+        EXPECT_EQ(box->isChecked(), step % 4 == 1) << step;
+    }
+    player.SetView(nullptr, false);
 }
 
 TEST_F(AudioWindowsTest, AnInstrumentChosenWhileIdleIsPreviewedWhilePlayingOnlyChosen)
@@ -222,6 +375,19 @@ TEST_F(AudioWindowsTest, AFirstStartOpensTheLastPortAndRemembersIt)
     EXPECT_TRUE(device.IsOpen());
     EXPECT_EQ(Sent(0x90).size(), 6u);
     EXPECT_FALSE(devices.isVisible());
+
+    // OK with no port chosen keeps the choice and the open device.
+    devices.show();
+    list->clearSelection();
+    list->setCurrentRow(-1);
+    midi.sent.clear();
+    devices.ItemAs<QAbstractButton>(platform::IDOK)->click();
+    EXPECT_FALSE(devices.isVisible());
+    EXPECT_TRUE(device.IsOpen());
+    EXPECT_TRUE(midi.sent.empty());
+    ASSERT_TRUE(GetRegistryString(kProductKey, CMidiDeviceDlg::kDeviceSetting, remembered));
+    EXPECT_EQ(remembered, platform::kBuiltInSynthName);
+    EXPECT_EQ(devices.RememberedName(), QString::fromUtf8(platform::kBuiltInSynthName));
 
     // A remembered name no port has: nothing is opened, and no message.
     SetRegistryString(kProductKey, CMidiDeviceDlg::kDeviceSetting, "No Such Port");

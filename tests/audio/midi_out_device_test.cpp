@@ -3,6 +3,7 @@
 #include "audio/rhythm_player.h"
 #include "audio/song_chords.h"
 #include "audio/wav_reader.h"
+#include "diagram/chord_playback.h"
 #include "diagram/chord_shape.h"
 #include "engine/song_analysis.h"
 #include "platform/test_environment.h"
@@ -92,13 +93,14 @@ TEST_F(MidiOutDeviceTest, OpeningStrumsTheCurrentChordAndClosingSilencesTheDevic
     UseFileDriver();
     SongAnalysis song = ScanSong("G\r\n");
     CChordShape chord;
+    ChordPlayback playback;
     platform::TimerCaps caps;
     ASSERT_EQ(platform::GetTimerCaps(caps), 0);
     CPlayerTimer timer;
     {
         CMidiOutDevice device;
-        CRhythmPlayer player(chord, timer, device);
-        CSongChords chords(song, chord, player.Lock());
+        CRhythmPlayer player(chord, playback, timer, device);
+        CSongChords chords(song, chord, playback, player.Lock());
         player.SetView(&chords, false);
         device.SetPlayer(&player);
         const auto opened = std::chrono::steady_clock::now();

@@ -2,6 +2,7 @@
 // and pauses and resumes; meant to run under ThreadSanitizer as well as in the normal build.
 #include "audio/rhythm_player.h"
 #include "audio/song_chords.h"
+#include "diagram/chord_playback.h"
 #include "diagram/chord_shape.h"
 #include "engine/song_analysis.h"
 #include "player_doubles.h"
@@ -100,20 +101,22 @@ int CheckWholeTicks(const test::RecordingMidiOut& midi, const std::vector<std::s
 TEST(PlayerThreads, TicksSeeWholeChordsWhileTheSongIsRescanned)
 {
     CChordShape shape;
+    ChordPlayback playback;
     ThreadTimer timer;
     test::RecordingMidiOut midi;
     std::atomic<int> ticks{0};
     PlayerView view;
-    view.stepBoxEnabled = [&](int, bool enabled) {
-        if (!enabled) { // once per tick, under the lock, before its notes
+    const std::thread::id gui = std::this_thread::get_id();
+    view.stepPlayed = [&, gui](int) {
+        if (std::this_thread::get_id() != gui) { // once per tick, under the lock, before its notes
             ticks.fetch_add(1);
             midi.ShortMsg(0xFF);
         }
     };
     SongAnalysis song;
     std::atomic<int> highlighted{0};
-    CRhythmPlayer player(shape, timer, midi, view);
-    CSongChords chords(song, shape, player.Lock(), [&](int, bool) { highlighted.fetch_add(1); });
+    CRhythmPlayer player(shape, playback, timer, midi, view);
+    CSongChords chords(song, shape, playback, player.Lock(), [&](int, bool) { highlighted.fetch_add(1); });
 
     // The song view's hand-over after a scan, without the reset that would stop the player.
     auto rescan = [&](const char* text) {
@@ -171,19 +174,21 @@ TEST(PlayerThreads, TicksSeeWholeShapesWhileTheDiagramCombosChange)
 {
     constexpr const char* kSong = "Tempo: 250\r\nC Am7 G/B\r\n";
     CChordShape shape;
+    ChordPlayback playback;
     ThreadTimer timer;
     test::RecordingMidiOut midi;
     std::atomic<int> ticks{0};
     PlayerView view;
-    view.stepBoxEnabled = [&](int, bool enabled) {
-        if (!enabled) {
+    const std::thread::id gui = std::this_thread::get_id();
+    view.stepPlayed = [&, gui](int) {
+        if (std::this_thread::get_id() != gui) {
             ticks.fetch_add(1);
             midi.ShortMsg(0xFF);
         }
     };
     SongAnalysis song = ScanSong(kSong);
-    CRhythmPlayer player(shape, timer, midi, view);
-    CSongChords chords(song, shape, player.Lock(), [](int, bool) {});
+    CRhythmPlayer player(shape, playback, timer, midi, view);
+    CSongChords chords(song, shape, playback, player.Lock(), [](int, bool) {});
     player.SetBarLength(2);
     player.SetView(&chords, false);
     player.Play();

@@ -1,4 +1,5 @@
 #include "audio/song_render.h"
+#include "diagram/chord_playback.h"
 #include "diagram/chord_selection.h"
 #include "diagram/chord_shape.h"
 #include "engine/song_analysis.h"
@@ -52,13 +53,14 @@ std::vector<Note> ExpectedRock()
 {
     SongAnalysis song = ScanSong(ReadFileBytes(kFixtures / "rock.crd"));
     CChordShape shape;
+    ChordPlayback playback;
     shape.SetVariationIndex(3);
     shape.SetStretchIndex(1);
     std::vector<Note> notes;
     std::int64_t step = 0;
-    SelectFirstChord(song, shape);
+    SelectFirstChord(song, shape, playback);
     for (std::size_t chord = 0; chord < song.chords.size(); ++chord) {
-        for (int k = 0; k < 16 * shape.Duration(); ++k, ++step) {
+        for (int k = 0; k < 16 * playback.duration; ++k, ++step) {
             const int s = static_cast<int>(step % 16) + 1;
             const int velocity = s % 4 == 3 ? 85 : 127;
             notes.push_back({step * 150, shape.BassNote() + 36, velocity});
@@ -66,7 +68,7 @@ std::vector<Note> ExpectedRock()
                 for (int n : shape.StringNotes())
                     notes.push_back({step * 150, n + 48, velocity});
         }
-        SelectNextChord(song, shape);
+        SelectNextChord(song, shape, playback);
     }
     return notes;
 }
@@ -208,9 +210,10 @@ TEST(RenderTool, OptionsOverrideTheSong)
     // Picking with the Preset1 rows: step 1 plucks the low and the high E string, no bass.
     SongAnalysis song = ScanSong(ReadFileBytes(kFixtures / "rock.crd"));
     CChordShape shape;
+    ChordPlayback playback;
     shape.SetVariationIndex(3);
     shape.SetStretchIndex(1);
-    SelectFirstChord(song, shape);
+    SelectFirstChord(song, shape, playback);
     const auto notes = NoteOns(*file);
     ASSERT_GE(notes.size(), 2u);
     EXPECT_EQ(notes[0], (Note{0, shape.StringNotes()[0] + 48, 127}));
@@ -218,7 +221,7 @@ TEST(RenderTool, OptionsOverrideTheSong)
     for (const Note& n : notes)
         EXPECT_LT(n.tick, 2000);
     // Four steps of Am, then C/G for twelve: the chord changes on the fifth step (step 5 picks string 1).
-    SelectNextChord(song, shape);
+    SelectNextChord(song, shape, playback);
     EXPECT_TRUE(std::count(notes.begin(), notes.end(), Note{4 * 125, shape.StringNotes()[1] + 48, 127}));
 }
 
@@ -365,6 +368,7 @@ TEST(RenderTool, ChordsChangeAfterTheirDurationsWhateverTheBarLength)
     EXPECT_EQ(renderer.EndMs(), (3 + 2 + 1) * 5 * 125);
     SongAnalysis song = ScanSong(text);
     CChordShape shape;
+    ChordPlayback playback;
     shape.SetVariationIndex(3);
     shape.SetStretchIndex(1);
     std::vector<int> bassAt; // the bass note of every step
@@ -377,11 +381,11 @@ TEST(RenderTool, ChordsChangeAfterTheirDurationsWhateverTheBarLength)
         return true;
     }));
     std::vector<int> expected;
-    SelectFirstChord(song, shape);
+    SelectFirstChord(song, shape, playback);
     for (int units : {3, 2, 1}) {
         for (int k = 0; k < units * 5; ++k)
             expected.push_back(shape.BassNote() + 36);
-        SelectNextChord(song, shape);
+        SelectNextChord(song, shape, playback);
     }
     EXPECT_EQ(bassAt, expected);
     EXPECT_EQ(stepTimes.back(), renderer.EndMs() - 125);

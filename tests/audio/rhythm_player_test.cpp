@@ -1,7 +1,9 @@
 #include "audio/rhythm_player.h"
+#include "diagram/chord_playback.h"
 #include "diagram/chord_shape.h"
 #include "player_doubles.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
@@ -29,7 +31,9 @@ struct FakeChord
 class FakeSong : public IPlayerSong
 {
 public:
-    FakeSong(CChordShape& shape, std::vector<FakeChord> chords) : m_shape(shape), chords(std::move(chords)) {}
+    FakeSong(CChordShape& shape, ChordPlayback& playback, std::vector<FakeChord> chords)
+        : m_shape(shape), m_playback(playback), chords(std::move(chords))
+    {}
     void SelectFirstChord(bool select) override { Select(0, select); }
     void SelectNextChord(bool select) override
     {
@@ -39,6 +43,7 @@ public:
     {
         Select(cursor <= 0 ? int(chords.size()) - 1 : cursor - 1, select);
     }
+    void ShowCurrentChord() override { shownAgain.push_back(cursor); }
     void Select(int index, bool select)
     {
         if (chords.empty())
@@ -46,18 +51,20 @@ public:
         cursor = index;
         const FakeChord& c = chords[index];
         m_shape.Compute(c.root, "", c.type, c.rootPitchClass);
-        m_shape.SetDuration(c.duration);
+        m_playback.duration = c.duration;
         if (*c.strum)
-            m_shape.SetStrumPatternName(c.strum);
+            m_playback.strumPatternName = c.strum;
         if (*c.pick)
-            m_shape.SetPickPatternName(c.pick);
+            m_playback.pickPatternName = c.pick;
         selections.push_back({index, select});
     }
 
     CChordShape& m_shape;
+    ChordPlayback& m_playback;
     std::vector<FakeChord> chords;
     int cursor = -1;
     std::vector<std::pair<int, bool>> selections;
+    std::vector<int> shownAgain;
 };
 
 class PlayerTest : public testing::Test
@@ -67,7 +74,7 @@ protected:
     {
         shape.SetVariationIndex(3);
         shape.SetStretchIndex(1);
-        view.stepBoxEnabled = [this](int step, bool enabled) { boxes.push_back({step, enabled}); };
+        view.stepPlayed = [this](int step) { played.push_back(step); };
         view.buttons = [this](bool play, bool stop) { buttons.push_back({play, stop}); };
         view.message = [this](std::string_view text) { messages.emplace_back(text); };
         view.showFields = [this] { ++fieldsShown; };
@@ -75,7 +82,7 @@ protected:
 
     CRhythmPlayer& MakePlayer(FakeSong* song, PatternTable* strum = nullptr, PatternTable* pick = nullptr)
     {
-        player.emplace(shape, timer, midi, view);
+        player.emplace(shape, playback, timer, midi, view);
         player->SetView(song, true);
         player->SetPatternMaps(strum, pick);
         player->Rewind(true);
@@ -113,11 +120,12 @@ protected:
     }
 
     CChordShape shape;
+    ChordPlayback playback;
     ManualTimer timer;
     RecordingMidiOut midi{&timer};
     PlayerView view;
     std::optional<CRhythmPlayer> player;
-    std::vector<std::pair<int, bool>> boxes;
+    std::vector<int> played;
     std::vector<std::pair<bool, bool>> buttons;
     std::vector<std::string> messages;
     int fieldsShown = 0;
@@ -140,7 +148,7 @@ TEST(StepVelocity, DigitsSoftenTheStrike)
 
 TEST_F(PlayerTest, PlayStartsTheTimerAtTheTempoInterval)
 {
-    FakeSong song(shape, {{"C", "maj", 0}});
+    FakeSong song(shape, playback, {{"C", "maj", 0}});
     auto& p = MakePlayer(&song);
     for (auto [tempo, interval] : {std::pair{126, 119}, {25, 600}, {250, 60}}) {
         ASSERT_TRUE(p.SetTempo(tempo));
@@ -159,7 +167,7 @@ TEST_F(PlayerTest, PlayStartsTheTimerAtTheTempoInterval)
 
 TEST_F(PlayerTest, ChordChangesOnTheStepAfterStep16)
 {
-    FakeSong song(shape, {{"C", "maj", 0}, {"G", "7", 7}});
+    FakeSong song(shape, playback, {{"C", "maj", 0}, {"G", "7", 7}});
     MakePlayer(&song).Play();
     timer.Fire(17);
     const std::set<int> c = StringNotesOf("C", "maj", 0), g7 = StringNotesOf("G", "7", 7);
@@ -173,7 +181,7 @@ TEST_F(PlayerTest, ChordChangesOnTheStepAfterStep16)
 
 TEST_F(PlayerTest, DurationThreeLasts48Steps)
 {
-    FakeSong song(shape, {{"C", "maj", 0, 3}, {"A", "m", 9}});
+    FakeSong song(shape, playback, {{"C", "maj", 0, 3}, {"A", "m", 9}});
     MakePlayer(&song).Play();
     EXPECT_EQ(player->StepCounter(), 48);
     timer.Fire(47);
@@ -195,7 +203,7 @@ TEST_F(PlayerTest, DigitsInTheStrumPatternSetVelocities)
 {
     PatternTable strum{{"Rock", "X/3/"}};
     PatternTable pick;
-    FakeSong song(shape, {{"C", "maj", 0, 1, "Rock"}});
+    FakeSong song(shape, playback, {{"C", "maj", 0, 1, "Rock"}});
     MakePlayer(&song, &strum, &pick).Play();
     timer.Fire(16);
     const int bass = 36 + 0;
@@ -216,7 +224,7 @@ TEST_F(PlayerTest, DigitsInTheStrumPatternSetVelocities)
 
 TEST_F(PlayerTest, PickingPreset1)
 {
-    FakeSong song(shape, {{"C", "maj", 0, 1, "", "Preset1"}});
+    FakeSong song(shape, playback, {{"C", "maj", 0, 1, "", "Preset1"}});
     auto& p = MakePlayer(&song);
     p.SetPicking(true);
     p.Play();
@@ -237,7 +245,7 @@ TEST_F(PlayerTest, PickingPreset1)
 TEST_F(PlayerTest, MutedStringsNeverSound)
 {
     // D7#9 at the diagram's defaults leaves the G string unplayed.
-    FakeSong song(shape, {{"D", "7#9", 2}});
+    FakeSong song(shape, playback, {{"D", "7#9", 2}});
     auto& p = MakePlayer(&song);
     ASSERT_EQ(shape.StringNotes()[3], -1);
     const std::set<int> played{5 + 48, 12 + 48, 18 + 48, 24 + 48, 29 + 48};
@@ -256,7 +264,7 @@ TEST_F(PlayerTest, MutedStringsNeverSound)
 
 TEST_F(PlayerTest, BassOffAndStepBoxes)
 {
-    FakeSong song(shape, {{"C", "maj", 0}});
+    FakeSong song(shape, playback, {{"C", "maj", 0}});
     auto& p = MakePlayer(&song);
     p.SetPlayBass(false);
     p.SetStep(2, true);
@@ -270,7 +278,7 @@ TEST_F(PlayerTest, BassOffAndStepBoxes)
 
 TEST_F(PlayerTest, EveryBarOffKeepsTheChord)
 {
-    FakeSong song(shape, {{"C", "maj", 0}, {"G", "7", 7}});
+    FakeSong song(shape, playback, {{"C", "maj", 0}, {"G", "7", 7}});
     auto& p = MakePlayer(&song);
     p.SetEveryBar(false);
     p.Play();
@@ -287,7 +295,7 @@ TEST_F(PlayerTest, EveryBarOffKeepsTheChord)
 
 TEST_F(PlayerTest, StopThenPlayGoesOnWhereItWas)
 {
-    FakeSong song(shape, {{"C", "maj", 0}, {"G", "7", 7}, {"A", "m", 9}});
+    FakeSong song(shape, playback, {{"C", "maj", 0}, {"G", "7", 7}, {"A", "m", 9}});
     auto& p = MakePlayer(&song);
     p.Play();
     timer.Fire(21);
@@ -314,16 +322,17 @@ TEST_F(PlayerTest, StopThenPlayGoesOnWhereItWas)
 
 TEST_F(PlayerTest, ResetThenPlayStartsOver)
 {
-    FakeSong song(shape, {{"C", "maj", 0}, {"G", "7", 7}});
+    FakeSong song(shape, playback, {{"C", "maj", 0}, {"G", "7", 7}});
     auto& p = MakePlayer(&song);
     p.Play();
     timer.Fire(21);
-    boxes.clear();
+    played.clear();
     p.Reset(false);
     EXPECT_FALSE(p.Started());
     EXPECT_FALSE(p.Paused());
     EXPECT_FALSE(timer.Running());
-    EXPECT_EQ(boxes, (std::vector<std::pair<int, bool>>{{5, true}})); // the box of the last played step
+    // Stopping shows the last played step once more, then every box is enabled again.
+    EXPECT_EQ(played, (std::vector<int>{5, 0}));
     EXPECT_EQ(song.selections.back(), (std::pair{0, false}));
     EXPECT_EQ(p.Step(), 1);
     EXPECT_EQ(p.StepCounter(), 16);
@@ -341,21 +350,63 @@ TEST_F(PlayerTest, ResetThenPlayStartsOver)
 
 TEST_F(PlayerTest, StepMarksMoveWithEachTick)
 {
-    FakeSong song(shape, {{"C", "maj", 0}});
+    FakeSong song(shape, playback, {{"C", "maj", 0}});
     MakePlayer(&song).Play();
-    boxes.clear();
+    played.clear();
     timer.Fire(17);
-    ASSERT_EQ(boxes.size(), 34u);
-    EXPECT_EQ(boxes[0], (std::pair{1, false}));
-    EXPECT_EQ(boxes[1], (std::pair{16, true}));
-    EXPECT_EQ(boxes[30], (std::pair{16, false}));
-    EXPECT_EQ(boxes[31], (std::pair{15, true}));
-    EXPECT_EQ(boxes[32], (std::pair{1, false}));
+    std::vector<int> steps;
+    for (int k = 0; k < 17; ++k)
+        steps.push_back(k % 16 + 1);
+    EXPECT_EQ(played, steps);
+}
+
+// What the ticks handed to the GUI thread goes stale at every Reset, Stop, Rewind and SetView;
+// a pause shows the player's state at once, since the last ticks' hand-overs are dropped.
+TEST_F(PlayerTest, ResetStopRewindAndSetViewMoveTheGenerationOn)
+{
+    FakeSong song(shape, playback, {{"C", "maj", 0}, {"G", "7", 7}});
+    std::vector<int> patternsShown;
+    view.patternsApplied = [&](int strumSel, int, const StepGrid&) { patternsShown.push_back(strumSel); };
+    auto& p = MakePlayer(&song);
+    p.Play();
+    std::uint64_t generation = p.Generation();
+    timer.Fire(20);
+    EXPECT_EQ(p.Generation(), generation); // ticks, chord changes and Play leave it
+    p.NextChord();
+    EXPECT_EQ(p.Generation(), generation);
+
+    played.clear();
+    patternsShown.clear();
+    song.shownAgain.clear();
+    p.Stop();
+    EXPECT_EQ(p.Generation(), generation + 1);
+    EXPECT_EQ(played, (std::vector<int>{4}));
+    EXPECT_EQ(patternsShown.size(), 1u);
+    EXPECT_EQ(song.shownAgain, (std::vector<int>{0}));
+
+    p.Stop(); // resumes, as Play does: nothing is stale
+    EXPECT_EQ(p.Generation(), generation + 1);
+    const std::vector<std::pair<const char*, std::function<void()>>> moves{
+        {"Rewind", [&] { p.Rewind(false); }},
+        {"SetView", [&] { p.SetView(&song, false); }},
+        {"Reset", [&] { p.Reset(true); }},
+    };
+    for (const auto& [name, move] : moves) {
+        const std::uint64_t before = p.Generation();
+        move();
+        EXPECT_GT(p.Generation(), before) << name;
+    }
+    // A stop while idle changes no display: nothing was handed over.
+    played.clear();
+    song.shownAgain.clear();
+    p.Stop();
+    EXPECT_TRUE(played.empty());
+    EXPECT_TRUE(song.shownAgain.empty());
 }
 
 TEST_F(PlayerTest, TimerFailures)
 {
-    FakeSong song(shape, {{"C", "maj", 0}});
+    FakeSong song(shape, playback, {{"C", "maj", 0}});
     auto& p = MakePlayer(&song);
     timer.result = IPlayerTimer::StartResult::NoResolution;
     p.Play();
@@ -385,7 +436,8 @@ TEST_F(PlayerTest, ChordPatternsApplyOnEveryChange)
 {
     PatternTable strum{{"Verse", "XXXXXXXXXXXXXXXX"}, {"Chorus", "X///X///X///X///"}};
     PatternTable pick;
-    FakeSong song(shape, {{"C", "maj", 0, 1, "Verse", "Preset2"}, {"G", "7", 7, 1, "Chorus", "Rock"}});
+    FakeSong song(shape, playback,
+                  {{"C", "maj", 0, 1, "Verse", "Preset2"}, {"G", "7", 7, 1, "Chorus", "Rock"}});
     std::vector<int> strumSelections;
     view.patternsApplied = [&](int strumSel, int, const StepGrid&) { strumSelections.push_back(strumSel); };
     auto& p = MakePlayer(&song, &strum, &pick);
@@ -401,7 +453,7 @@ TEST_F(PlayerTest, ChordPatternsApplyOnEveryChange)
 
 TEST_F(PlayerTest, ClosedPlayerTicksNothing)
 {
-    FakeSong song(shape, {{"C", "maj", 0}});
+    FakeSong song(shape, playback, {{"C", "maj", 0}});
     auto& p = MakePlayer(&song);
     p.Play();
     auto onTick = [&] { p.Tick(); };

@@ -5,6 +5,7 @@
 #include "audio/rhythm_player.h"
 #include "audio/song_chords.h"
 #include "audio/wav_reader.h"
+#include "diagram/chord_playback.h"
 #include "diagram/chord_shape.h"
 #include "engine/song_analysis.h"
 #include "platform/test_environment.h"
@@ -105,11 +106,12 @@ protected:
         SetRegistryString(kSynthKey, CMidiOutDevice::kAudioFileSetting, WavPath());
         SongAnalysis song = ScanSong(text);
         CChordShape chord;
+        ChordPlayback playback;
         CPlayerTimer timer;
         CMidiOutDevice device;
         TimedOut out(device);
-        CRhythmPlayer player(chord, timer, out);
-        CSongChords chords(song, chord, player.Lock());
+        CRhythmPlayer player(chord, playback, timer, out);
+        CSongChords chords(song, chord, playback, player.Lock());
         player.SetView(&chords, false);
         player.SetPatternMaps(&song.strumPatterns, &song.pickPatterns);
         EXPECT_TRUE(player.SetTempo(song.tempo));

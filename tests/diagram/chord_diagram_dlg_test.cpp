@@ -2,6 +2,7 @@
 #include "audio/rhythm_player.h"
 #include "diagram/chord_diagram_dlg.h"
 #include "diagram/chord_diagram_picture.h"
+#include "diagram/chord_playback.h"
 #include "diagram/chord_shape.h"
 #include "diagram_pixels.h"
 #include "platform/qt_application.h"
@@ -55,7 +56,7 @@ protected:
     {
         ASSERT_TRUE(dlg.Create());
         // One chord of a bar, and every step strikes, so every tick sounds the whole shape.
-        shape.SetDuration(1);
+        playback.duration = 1;
         player.Rewind(false);
         for (int step = 1; step <= 16; ++step)
             player.SetStep(step, true);
@@ -74,9 +75,10 @@ protected:
 
     QApplication& app = test::QtApplication(); // before any widget
     CChordShape shape;
+    ChordPlayback playback;
     test::ManualTimer timer;
     test::RecordingMidiOut midi{&timer};
-    CRhythmPlayer player{shape, timer, midi};
+    CRhythmPlayer player{shape, playback, timer, midi};
     CChordDiagramDlg dlg{shape, player.Lock()};
 };
 
@@ -99,6 +101,9 @@ TEST_F(ChordDiagramWindow, StartsHiddenWithCMajorOnFourthVariationAndFourFrets)
     EXPECT_EQ(stretches.join(','), QStringLiteral("3 Frets,4 Frets,5 Frets,6 Frets"));
     EXPECT_EQ(variation->currentText(), QStringLiteral("4th"));
     EXPECT_EQ(stretch->currentText(), QStringLiteral("4 Frets"));
+    // Plain drop-down lists: no text can be typed that names no item.
+    EXPECT_FALSE(variation->isEditable());
+    EXPECT_FALSE(stretch->isEditable());
     EXPECT_EQ(LabelText(dlg, res::IDC_CHORD_VARIATION_LABEL), QStringLiteral("Chord Variation : "));
     EXPECT_EQ(LabelText(dlg, res::IDC_FINGER_STRETCH_LABEL), QStringLiteral("Finger Stretch : "));
 

@@ -66,9 +66,10 @@ TEST_P(DrawnDiagram, EveryStringHasItsDiscLabelledInYellow)
 TEST_P(DrawnDiagram, FretLabelAtTheTopRightOnlyWithABaseFret)
 {
     const DrawnChord& chord = GetParam();
-    const QImage image = ChordDiagramImage(ShapeOf(chord));
+    const CChordShape shape = ShapeOf(chord);
+    const QImage image = ChordDiagramImage(shape);
     const int ink = test::CountPixels(image, QRect(240, test::kTop, 32, 32), 1, test::IsDark);
-    if (std::string(chord.capo) == "Open")
+    if (shape.BaseFret() == 0)
         EXPECT_EQ(ink, 0);
     else
         EXPECT_GE(ink, 10);
@@ -86,12 +87,39 @@ INSTANTIATE_TEST_SUITE_P(
         // Base fret 3, frets 3 7 5 5 5 3: fret 3 at the nut, fret 5 two lines down, fret 7 four.
         DrawnChord{"C", "maj", 0, "3", {0, 4, 2, 2, 2, 0}},
         // Base fret 3, frets 3 5 5 4 3 7.
-        DrawnChord{"G", "maj", 7, "3", {0, 2, 2, 1, 0, 4}}),
+        DrawnChord{"G", "maj", 7, "3", {0, 2, 2, 1, 0, 4}},
+        // Base fret 10, frets 12 11 14 13 12 12: past the twelfth fret, still below the base.
+        DrawnChord{"E", "maj", 4, "10", {2, 1, 4, 3, 2, 2}},
+        // Base fret 19 fingers as base fret 7, an octave up.
+        DrawnChord{"A", "m", 9, "19", {1, 0, 0, 2, 3, 1}},
+        // A capo below the nut is the nut itself.
+        DrawnChord{"C", "maj", 0, "-2147483648", {0, 3, 2, 0, 1, 3}}),
     [](const testing::TestParamInfo<DrawnChord>& info) {
         std::string name = std::string(info.param.root) + info.param.type + "Capo" + info.param.capo;
         std::replace(name.begin(), name.end(), '#', 'S');
+        std::replace(name.begin(), name.end(), '-', 'M');
         return name;
     });
+
+// What the picture shows is what the shape reports, on every fret a capo can name.
+TEST(DrawnDiagram, DiscsStandOnTheRowsTheShapeReportsForEveryBaseFret)
+{
+    test::QtApplication();
+    for (int baseFret = 0; baseFret <= CChordShape::kHighestBaseFret; ++baseFret) {
+        for (const auto& [root, rootPitchClass] :
+             {std::pair{"C", 0}, std::pair{"F#", 6}, std::pair{"Bb", 10}}) {
+            CChordShape shape;
+            shape.SetVariationIndex(3);
+            shape.SetStretchIndex(1);
+            shape.SetBaseFret(baseFret);
+            shape.Compute(root, "", "7", rootPitchClass);
+            std::array<int, 6> reported{};
+            for (int k = 0; k < 6; ++k)
+                reported[k] = shape.FretRow(k);
+            EXPECT_EQ(DiscRows(ChordDiagramImage(shape)), reported) << root << "7 at fret " << baseFret;
+        }
+    }
+}
 
 TEST(DrawnDiagram, SixFretsBelowTheNutStayInThePicture)
 {

@@ -1,4 +1,6 @@
+#include "diagram/chord_playback.h"
 #include "diagram/chord_shape.h"
+#include "param_names.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -117,8 +119,9 @@ TEST(ChordShape, SameNotesAsTheWalkStepByStep)
         for (int st = 0; st < 4; ++st)
             settings.push_back({v, st, v % 3 == 0 ? 0 : v});
     // Indexes no combo offers, and capos below zero and beyond an octave.
-    for (Settings odd : {Settings{-1, 1, 0}, Settings{12, 0, 0}, Settings{15, 2, 3}, Settings{3, -1, 0},
-                         Settings{5, -2, 0}, Settings{8, 9, 0}, Settings{0, 1, -3}, Settings{10, 3, 14}})
+    for (Settings odd :
+         {Settings{-1, 1, 0}, Settings{12, 0, 0}, Settings{15, 2, 3}, Settings{3, -1, 0}, Settings{5, -2, 0},
+          Settings{8, 9, 0}, Settings{0, 1, -3}, Settings{10, 3, 14}, Settings{4, 1, 19}, Settings{7, 2, 40}})
         settings.push_back(odd);
     for (const char* type : types)
         for (int root = 0; root < 12; ++root)
@@ -128,8 +131,8 @@ TEST(ChordShape, SameNotesAsTheWalkStepByStep)
                 shape.SetStretchIndex(c.stretch);
                 shape.SetBaseFret(c.base);
                 shape.Compute("R", "", type, root);
-                ASSERT_EQ(shape.StringNotes(),
-                          LiteralWalk(CChordShape::ChordToneSet(type), root, c.stretch, c.variation, c.base))
+                ASSERT_EQ(shape.StringNotes(), LiteralWalk(CChordShape::ChordToneSet(type), root, c.stretch,
+                                                           c.variation, shape.BaseFret()))
                     << type << " root " << root << " variation " << c.variation << " stretch " << c.stretch
                     << " base " << c.base;
             }
@@ -148,6 +151,13 @@ struct ShapeCase
 class ListedShapes : public testing::TestWithParam<ShapeCase>
 {};
 
+std::string ShapeName(const testing::TestParamInfo<ShapeCase>& info)
+{
+    return test::ParamName(std::string(info.param.root) + info.param.type + " variation " +
+                           std::to_string(info.param.variation + 1) + " stretch " +
+                           std::to_string(info.param.stretch + 3));
+}
+
 TEST_P(ListedShapes, ComeOutAsCharted)
 {
     const ShapeCase& c = GetParam();
@@ -163,12 +173,14 @@ INSTANTIATE_TEST_SUITE_P(DiagramDefaults, ListedShapes,
                                          ShapeCase{"A", "m", 9, 3, 1, "0 0 2 2 1 0"},
                                          ShapeCase{"G", "7", 7, 3, 1, "3 2 0 4 0 1"},
                                          // A shape without its root: placed strings are never undone.
-                                         ShapeCase{"C", "maj7", 0, 3, 1, "0 2 2 0 0 3"}));
+                                         ShapeCase{"C", "maj7", 0, 3, 1, "0 2 2 0 0 3"}),
+                         ShapeName);
 
 INSTANTIATE_TEST_SUITE_P(FirstVariation, ListedShapes,
                          testing::Values(ShapeCase{"F", "maj", 5, 0, 1, "1 3 3 2 1 1"},
                                          ShapeCase{"G", "maj", 7, 0, 1, "3 2 0 0 3 3"},
-                                         ShapeCase{"D", "maj", 2, 0, 1, "2 0 0 2 3 2"}));
+                                         ShapeCase{"D", "maj", 2, 0, 1, "2 0 0 2 3 2"}),
+                         ShapeName);
 
 TEST(ChordShape, LabelsNameTheStringNotes)
 {
@@ -380,9 +392,7 @@ TEST(ChordShape, InitialStateIsCMajorUncomputed)
     EXPECT_EQ(shape.Type(), "maj");
     EXPECT_EQ(shape.RootPitchClass(), 0);
     EXPECT_EQ(shape.Title(), "");
-    EXPECT_EQ(shape.Duration(), 0);
-    EXPECT_EQ(shape.StrumPatternName(), "");
-    EXPECT_EQ(shape.PickPatternName(), "");
+    EXPECT_EQ(ChordPlayback{}, (ChordPlayback{0, "", "", "", ""}));
     // The diagram window's start: fourth variation, four frets.
     shape.SetVariationIndex(3);
     shape.SetStretchIndex(1);
@@ -398,13 +408,61 @@ TEST(ChordShape, BaseFretAndItsLabel)
         int fret;
         const char* label;
     };
-    const Case cases[] = {{"Open", 0, "Open"}, {"3", 3, "3 fr"},  {"  5th", 5, "5 fr"}, {"fast", 0, "Open"},
-                          {"-2", -2, "Open"},  {"+7", 7, "7 fr"}, {"", 0, "Open"},      {"12", 12, "12 fr"}};
+    // The base fret stays on the frets a guitar has.
+    const Case cases[] = {{"Open", 0, "Open"}, {"3", 3, "3 fr"},    {"  5th", 5, "5 fr"},
+                          {"fast", 0, "Open"}, {"-2", 0, "Open"},   {"+7", 7, "7 fr"},
+                          {"", 0, "Open"},     {"12", 12, "12 fr"}, {"-2147483648", 0, "Open"},
+                          {"24", 24, "24 fr"}, {"25", 24, "24 fr"}, {"99999999999", 24, "24 fr"}};
     for (const Case& c : cases) {
         CChordShape shape;
         shape.SetBaseFretText(c.text);
         EXPECT_EQ(shape.BaseFret(), c.fret) << c.text;
         EXPECT_EQ(shape.FretLabel(), c.label) << c.text;
+    }
+}
+
+// The row of each disc is the fret the search found above the base fret, whatever the base fret,
+// and the fret the sounding note names lies that many frets above it, an octave down or not.
+TEST(ChordShape, FretRowsCountFromTheBaseFret)
+{
+    struct Case
+    {
+        const char* root;
+        const char* type;
+        int rootPitchClass;
+        int baseFret;
+        std::array<int, 6> rows;
+    };
+    const Case cases[] = {
+        {"C", "maj", 0, 0, {0, 3, 2, 0, 1, 3}},
+        {"G", "7", 7, 0, {3, 2, 0, 4, 0, 1}},
+        {"C", "maj", 0, 3, {0, 4, 2, 2, 2, 0}},
+        // Beyond the twelfth fret the same rows as an octave lower.
+        {"C", "maj", 0, 15, {0, 4, 2, 2, 2, 0}},
+        {"A", "m", 9, 19, {1, 0, 0, 2, 3, 1}},
+        {"A", "m", 9, 7, {1, 0, 0, 2, 3, 1}},
+        // Frets that pass the twelfth: sounding notes an octave down, rows still above the base.
+        {"E", "maj", 4, 10, {2, 1, 4, 3, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        CChordShape shape;
+        shape.SetVariationIndex(3);
+        shape.SetStretchIndex(1);
+        shape.SetBaseFret(c.baseFret);
+        shape.Compute(c.root, "", c.type, c.rootPitchClass);
+        std::array<int, 6> rows{};
+        for (int k = 0; k < 6; ++k) {
+            rows[k] = shape.FretRow(k);
+            const int note = shape.StringNotes()[k];
+            if (note < 0) {
+                EXPECT_EQ(rows[k], 0);
+                continue;
+            }
+            EXPECT_LE(rows[k], CChordShape::FretCountOfStretch(1)) << c.root << " at " << c.baseFret;
+            EXPECT_EQ((note - CChordShape::kOpenStringPitches[k]) % 12, (c.baseFret + rows[k]) % 12)
+                << c.root << " at " << c.baseFret << " string " << k;
+        }
+        EXPECT_EQ(rows, c.rows) << c.root << c.type << " at " << c.baseFret;
     }
 }
 

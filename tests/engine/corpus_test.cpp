@@ -1,6 +1,7 @@
 // Properties that hold for every real chord sheet: the scan and the transposition agree with the
 // plain implementation, transposing there and back is a respelling, and transposition keeps the
 // chords of a song and their lengths.
+#include "corpus.h"
 #include "engine/song_analysis.h"
 #include "engine/transposition.h"
 #include "reference_engine.h"
@@ -38,8 +39,7 @@ class CorpusTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(std::filesystem::is_directory(FW_CORPUS_DIR))
-            << "the chord sheet corpus is missing: " << FW_CORPUS_DIR << " (set FW_CORPUS_DIR)";
+        FW_SKIP_WITHOUT_CORPUS();
         m_files = CorpusFiles();
         ASSERT_GT(m_files.size(), 50u);
     }

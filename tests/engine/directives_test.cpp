@@ -1,7 +1,6 @@
 #include "engine/directives.h"
 #include "engine/song_analysis.h"
 
-#include <cstdio>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -95,27 +94,40 @@ TEST(Directives, RescanForgetsDeletedUses)
     EXPECT_THAT(song.pickPatterns, IsEmpty());
 }
 
-// The rhythm lines the audio control panel writes into songs read back as their directives.
-TEST(Directives, LinesTheControlPanelWritesReadBack)
+// The lines the audio control panel writes into songs read back as the values they were built from.
+TEST(Directives, TheLineBuildersReadBack)
 {
-    auto format = [](const char* pattern, auto... values) {
-        char line[200];
-        std::snprintf(line, sizeof line, pattern, values...);
-        return std::string(line);
-    };
-    const std::string text = format("Tempo : %d bpm", 96) + "\r\n" + format("ChordLength : %d", 8) + "\r\n" +
-                             format("Strum%s : %s", "Chorus", "X/X/XX//") + "\r\n" +
-                             format("[Strum%s]", "Chorus") + "\r\n" + format("[Pick%s]", "Preset1") + "\r\n" +
-                             format("Pick%s.%d : %s", "Arp", 2, "1/2/3/") + "\r\nG D Em C\r\n";
+    EXPECT_EQ(TempoLine(140), "Tempo : 140 bpm");
+    EXPECT_EQ(ChordLengthLine(8), "ChordLength : 8");
+    EXPECT_EQ(StrumLine("Rock", "X///X///X///X///"), "StrumRock : X///X///X///X///");
+    EXPECT_EQ(StrumUseLine("Rock"), "[StrumRock]");
+    EXPECT_EQ(PickLine("Arp", 2, "X   X"), "PickArp.2 : X   X");
+    EXPECT_EQ(PickUseLine("Arp"), "[PickArp]");
+
+    const std::string text = TempoLine(96) + "\r\n" + ChordLengthLine(8) + "\r\n" +
+                             StrumLine("Chorus", "X/X/XX//") + "\r\n" + StrumUseLine("Chorus") + "\r\n" +
+                             PickUseLine("Preset1") + "\r\n" + PickLine("Arp", 2, "1/2/3/") + "\r\n" +
+                             PickUseLine("Arp") + "\r\nG D Em C\r\n";
     const SongAnalysis song = ScanSong(text);
     EXPECT_EQ(song.tempo, 96);
     EXPECT_EQ(song.chordLength, 8);
     EXPECT_THAT(song.strumPatterns, ElementsAre(Pair("Chorus", "X/X/XX//")));
     EXPECT_THAT(song.strumUses, ElementsAre(PatternUse{"Chorus", text.find("StrumChorus]")}));
+    // A pick row line is read as a use of its pattern: the full stop ends the word.
     EXPECT_THAT(song.pickUses, ElementsAre(PatternUse{"Preset1", text.find("PickPreset1")},
-                                           PatternUse{"Arp", text.find("PickArp")}));
+                                           PatternUse{"Arp", text.find("PickArp.")},
+                                           PatternUse{"Arp", text.find("PickArp]")}));
     EXPECT_THAT(song.pickPatterns, IsEmpty());
     EXPECT_THAT(song.chordsUsed, ElementsAre("G", "D", "Em", "C"));
+}
+
+// Every value the panel's fields allow comes back from the line it writes.
+TEST(Directives, EveryTempoAndChordLengthTheirLinesCanCarry)
+{
+    for (int tempo = 25; tempo <= 250; ++tempo)
+        EXPECT_EQ(ScanSong(TempoLine(tempo)).tempo, tempo) << tempo;
+    for (int length = 1; length <= 32; ++length)
+        EXPECT_EQ(ScanSong(ChordLengthLine(length)).chordLength, length) << length;
 }
 
 TEST(PatternUseInForce, LastUseAtOrBeforeTheChordElseTheFirst)

@@ -1,3 +1,4 @@
+#include "param_names.h"
 #include "platform/path_mapping.h"
 #include "platform/test_environment.h"
 
@@ -37,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MappingCase{"C:crd\\a.crd", "<data>/crd/a.crd"},
                       MappingCase{"/var/tmp/song.crd", "/var/tmp/song.crd"},
                       MappingCase{"crd\\song.crd", "crd/song.crd"}, MappingCase{"song.crd", "song.crd"},
-                      MappingCase{"\\\\server\\share\\x", "//server/share/x"}, MappingCase{"", ""}));
+                      MappingCase{"\\\\server\\share\\x", "//server/share/x"}, MappingCase{"", ""}),
+    test::NumberedParamNames<MappingCase>([](const MappingCase& c) { return c.windowsPath; }));
 
 TEST(DataFolderTest, FollowsXdgDataHomeAndFallsBackToHome)
 {

@@ -1,3 +1,4 @@
+#include "param_names.h"
 #include "platform/registry_file.h"
 #include "platform/test_environment.h"
 #include "platform/test_files.h"
@@ -102,7 +103,14 @@ INSTANTIATE_TEST_SUITE_P(
         // A damaged header ends the section before it: what follows belongs to no known key.
         ParseCase{"[SOFTWARE\\Quillon\\Fretwise]\n\"A\"=\"1\"\n[SOFTWARE\\Other\n\"B\"=\"2\"\n", 2, "A", "1"},
         ParseCase{"[SOFTWARE\\Other\n\"B\"=\"2\"\n[SOFTWARE\\Quillon\\Fretwise]\n\"A\"=\"3\"\n", 2, "A",
-                  "3"}));
+                  "3"}),
+    test::NumberedParamNames<ParseCase>([](const ParseCase& c) {
+        std::string_view text = c.text;
+        constexpr std::string_view kSection = "[SOFTWARE\\Quillon\\Fretwise]";
+        if (text.starts_with(kSection))
+            text.remove_prefix(kSection.size());
+        return text;
+    }));
 
 TEST(RegistryTextTest, ValuesAfterADamagedHeaderNeverJoinThePreviousKey)
 {

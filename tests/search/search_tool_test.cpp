@@ -97,9 +97,11 @@ TEST_F(SearchToolTest, UsageErrorsExitWithTwo)
              {"results", "--server", "h.example"},
              {"results", Fixture("link-list.html"), "--server", "h", "--colour", "red"},
              {"query", "x"},
+#ifdef FW_TOOL_SEARCHES
              {"search", "x", "--format", "/%s"},
              {"search", "x", "--server", "h.example"},
              {"search", "x", "--server", "h.example", "--format", "/%s", "--port", "70000"},
+#endif
          }) {
         const ProcessResult run = Tool(args);
         EXPECT_EQ(run.exitCode, 2) << args[0] << " " << args[1];
@@ -117,6 +119,8 @@ TEST_F(SearchToolTest, APageThatCannotBeReadExitsWithOne)
     EXPECT_EQ(run.err.rfind("fretwise-tool: cannot open ", 0), 0u) << run.err;
 }
 
+#ifdef FW_TOOL_SEARCHES
+// The search itself, which fretwise-tool hands over to fretwise-tool-qt.
 TEST_F(SearchToolTest, SearchAsksTheHostAndListsItsAnswer)
 {
     std::ifstream in(Fixture("link-list.html"), std::ios::binary);
@@ -166,6 +170,8 @@ TEST_F(SearchToolTest, SearchFailsWithOneWhenTheHostCannotBeHadOrMisbehaves)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "fretwise-tool: no answer from 127.0.0.1 for 1 seconds\n");
 }
+
+#endif
 
 } // namespace
 } // namespace fw::test

@@ -18,11 +18,24 @@
 #include "support/settings_store.h"
 
 #include <QCoreApplication>
+#include <QKeySequence>
+#include <QString>
 #include <deque>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Qt's strings and keys as gtest shows them in a failure.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QKeySequence& key, std::ostream* os)
+{
+    *os << key.toString().toStdString();
+}
 
 namespace fw::test {
 

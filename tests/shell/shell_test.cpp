@@ -1,5 +1,10 @@
+#include "corpus.h"
+#include "engine/transposition.h"
 #include "platform/window/file_io.h"
+#include "platform/window/find_dialog.h"
+#include "resources/audio_dialogs.h"
 #include "resources/product.h"
+#include "resources/program_resources.h"
 #include "shell_fixture.h"
 #include "support/settings_store.h"
 
@@ -12,11 +17,16 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTimer>
+#include <chrono>
 #include <fstream>
 #include <sys/stat.h>
+#include <thread>
+#include <tuple>
 
 namespace fw::test {
 namespace {
@@ -36,6 +46,123 @@ std::string EditorText(CVorlanView* view)
     return view->toPlainText().toStdString();
 }
 
+// Presses a key in the editor as the keyboard would: the shortcut map first, then the widget.
+void PressInEditor(CVorlanView* view, const QKeySequence& key)
+{
+    const QKeyCombination pressed = key[0];
+    QTest::keyClick(view, pressed.key(), pressed.keyboardModifiers());
+}
+
+// Every key of the accelerator table reaches its own shortcut, and only that one, from the
+// editor: with one song window or several, maximised or not. A key that another shortcut of the
+// window also holds would be reported as ambiguous and run nothing.
+TEST_F(ShellTest, EveryAcceleratorReachesItsCommandFromTheEditor)
+{
+    Start({QString::fromStdString(WriteSong("keys.crd", "G C D\r\nThe words\r\n").string())});
+    platform::SetPrintDialogHandler([](QPrinter&) { return false; });
+    const std::vector<platform::AcceleratorTemplate> table = Accelerators(IDR_MAINFRAME);
+    ASSERT_FALSE(table.empty());
+    std::vector<QKeySequence> fired;
+    std::vector<QKeySequence> ambiguous;
+    for (QShortcut* shortcut : Frame().findChildren<QShortcut*>()) {
+        QObject::connect(shortcut, &QShortcut::activated, &Frame(),
+                         [&, shortcut] { fired.push_back(shortcut->key()); });
+        QObject::connect(shortcut, &QShortcut::activatedAmbiguously, &Frame(),
+                         [&, shortcut] { ambiguous.push_back(shortcut->key()); });
+    }
+    auto pressEveryKey = [&](const char* layout) {
+        for (const platform::AcceleratorTemplate& accelerator : table) {
+            // Back to the song window's editor, as the user would be when pressing the key.
+            if (platform::FindDialog::Exists())
+                platform::FindDialog::Instance().hide();
+            Frame().activateWindow();
+            QApplication::setActiveWindow(&Frame());
+            CVorlanView* view = View();
+            ASSERT_NE(view, nullptr) << layout;
+            view->setFocus();
+            fired.clear();
+            ambiguous.clear();
+            PressInEditor(view, accelerator.key);
+            Idle();
+            EXPECT_EQ(fired, std::vector<QKeySequence>{accelerator.key})
+                << layout << ": " << accelerator.key.toString().toStdString();
+            EXPECT_TRUE(ambiguous.empty()) << layout << ": " << accelerator.key.toString().toStdString();
+        }
+    };
+    pressEveryKey("one song window, maximised");
+    ASSERT_NE(Open(WriteSong("more.crd", "Am F\r\n")), nullptr);
+    pressEveryKey("several song windows, maximised");
+    for (platform::ChildFrame* child : Frame().Children())
+        child->showNormal();
+    Idle();
+    ASSERT_FALSE(Frame().ActiveChild()->isMaximized());
+    pressEveryKey("several song windows, not maximised");
+    answers.assign(64, platform::IDNO);
+}
+
+// The keys of the View and Transpose menus do what their commands do, from the editor.
+TEST_F(ShellTest, CtrlWCtrlKAndCtrlTWorkFromTheEditor)
+{
+    Start({QString::fromStdString(WriteSong("g.crd", "G D Em C\r\n").string())});
+    for (bool maximised : {true, false}) {
+        if (!maximised)
+            Frame().ActiveChild()->showNormal();
+        Idle();
+        CVorlanView* view = View();
+        ASSERT_NE(view, nullptr);
+        view->setFocus();
+        const bool chordsShown = app->ChordsUsedDlg().isVisible();
+        PressInEditor(view, QKeySequence(Qt::CTRL | Qt::Key_W));
+        EXPECT_NE(app->ChordsUsedDlg().isVisible(), chordsShown) << maximised;
+        const bool keyShown = app->KeyDlg().isVisible();
+        PressInEditor(view, QKeySequence(Qt::CTRL | Qt::Key_K));
+        EXPECT_NE(app->KeyDlg().isVisible(), keyShown) << maximised;
+        Frame().activateWindow();
+        QApplication::setActiveWindow(&Frame());
+        view->setFocus();
+        const std::string before = EditorText(view);
+        PressInEditor(view, QKeySequence(Qt::CTRL | Qt::Key_T)); // by the one semitone detection set
+        EXPECT_NE(EditorText(view), before) << maximised;
+    }
+    EXPECT_EQ(EditorText(View()), "A E F#m D\n"); // twice by one semitone
+}
+
+// The song's name shows once in the main window's title: in brackets while its window is
+// maximised (its buttons then stand in the menu bar), after a dash while it is not.
+TEST_F(ShellTest, TheMainWindowTitleNamesTheActiveSongOnce)
+{
+    Start();
+    const QString base = QStringLiteral("Fretwise Version 3.01 (Off-Line)");
+    EXPECT_EQ(Frame().windowTitle(), base + QStringLiteral(" - [FRW1]"));
+    ASSERT_NE(Open(WriteSong("b.crd", "G C\r\n")), nullptr);
+    EXPECT_EQ(Frame().windowTitle(), base + QStringLiteral(" - [b.crd]"));
+    Command(ID_WINDOW_NEW);
+    Idle();
+    EXPECT_EQ(Frame().windowTitle(), base + QStringLiteral(" - [b.crd:2]"));
+    // A second window on a song is no change of the song.
+    EXPECT_FALSE(Doc()->IsModified());
+    Frame().ActiveChild()->showNormal();
+    Idle();
+    EXPECT_EQ(Frame().windowTitle(), base + QStringLiteral(" - b.crd:2"));
+    Frame().ActiveChild()->showMaximized();
+    Idle();
+    EXPECT_EQ(Frame().windowTitle(), base + QStringLiteral(" - [b.crd:2]"));
+    app->ShowConnectionState("Connected");
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Fretwise Version 3.01 (Connected) - [b.crd:2]"));
+
+    // Closing the window: the song's other window is the active one, its name shown once.
+    Frame().ActiveChild()->close();
+    Idle();
+    ASSERT_NE(Frame().ActiveChild(), nullptr);
+    EXPECT_EQ(Frame().ActiveChild()->windowTitle(), QStringLiteral("b.crd"));
+    EXPECT_EQ(Frame().windowTitle().count(QStringLiteral("b.crd")), 1) << Frame().windowTitle().toStdString();
+    Command(ID_FILE_CLOSE);
+    Command(ID_FILE_CLOSE);
+    Idle();
+    EXPECT_EQ(View(), nullptr);
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Fretwise Version 3.01 (Connected)"));
+}
+
 TEST_F(ShellTest, AFirstStartRecordsTheVersionMakesTheSongFolderAndOpensOneEmptySong)
 {
     Start();
@@ -45,7 +172,7 @@ TEST_F(ShellTest, AFirstStartRecordsTheVersionMakesTheSongFolderAndOpensOneEmpty
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(Env().Root() / "crd"));
     ASSERT_NE(View(), nullptr);
     EXPECT_EQ(Doc()->Title(), QStringLiteral("FRW1"));
-    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Fretwise Version 3.01 (Off-Line) - FRW1"));
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Fretwise Version 3.01 (Off-Line) - [FRW1]"));
     EXPECT_TRUE(Frame().ActiveChild()->isMaximized());
     EXPECT_EQ(MenuTitles(Frame()), (std::vector<std::string>{"&File", "&Edit", "&View", "&Window",
                                                              "&Transpose", "T&ools", "&Help"}));
@@ -179,6 +306,26 @@ TEST_F(ShellTest, ChordStepsWrapAndActivatingASongRefillsTheToolWindows)
     EXPECT_EQ(app->CurrentChord().RootName(), "G");
 }
 
+TEST_F(ShellTest, ClosingTheActiveSongActivatesTheOneActiveBeforeIt)
+{
+    Start();
+    CVorlanView* a = Open(WriteSong("a.crd", "Am\r\n"));
+    CVorlanView* b = Open(WriteSong("b.crd", "Bm\r\n"));
+    CVorlanView* c = Open(WriteSong("c.crd", "C\r\n"));
+    ASSERT_TRUE(a && b && c);
+    Frame().ActivateChild(a->Frame());
+    Idle();
+    Frame().ActivateChild(c->Frame());
+    Idle();
+    for (const auto& [closing, next, chords] : {std::tuple{c, a, "Am"}, std::tuple{a, b, "Bm"}}) {
+        ASSERT_EQ(View(), closing);
+        Command(ID_FILE_CLOSE);
+        Idle();
+        EXPECT_EQ(View(), next);
+        EXPECT_EQ(ChordsUsed(), std::vector<std::string>{chords});
+    }
+}
+
 TEST_F(ShellTest, MaskLoneAsAsksWhereItShouldAndUndoBringsTheABack)
 {
     Start({QString::fromStdString(
@@ -231,6 +378,48 @@ TEST_F(ShellTest, TransposingByTwoRewritesTheChordsMarksTheSongAndMovesTheKeyOn)
     EXPECT_EQ(keys.CurrentKey(), 2);
 }
 
+// Replacing lower-case chords shifts nothing: the key is detected afresh from the chords it made,
+// and the new key stays the chosen semitones above it, so the next transposition goes the right way.
+TEST_F(ShellTest, ReplacingLowerCaseChordsKeepsTheKeyDialogRight)
+{
+    struct Case
+    {
+        const char* song;
+        const char* replaced;
+        int keyBefore;
+        int keyAfter;
+    };
+    const Case cases[] = {
+        // A G song with minor chords in lower case: still G.
+        {"G C D G\r\nem am\r\n", "G C D G\nEm Am\n", 7, 7},
+        // Lower-case major chords count once they are chords: C and G tie, and C comes first.
+        {"c f g c\r\nG\r\n", "C F G C\nG\n", 7, 0},
+    };
+    for (const Case& c : cases) {
+        Start({QString::fromStdString(WriteSong("lower.crd", c.song).string())});
+        CTransposeKeyDlg& keys = app->KeyDlg();
+        EXPECT_EQ(keys.CurrentKey(), c.keyBefore) << c.song;
+        Command(ID_REPLACE_LOWER_CASE);
+        EXPECT_EQ(EditorText(View()), c.replaced);
+        EXPECT_EQ(keys.CurrentKey(), c.keyAfter) << c.song;
+        EXPECT_EQ(keys.NewKey(), (c.keyAfter + 1) % 12) << c.song;
+        EXPECT_EQ(keys.Semitones(), 1) << c.song;
+        EXPECT_EQ(keys.ItemAs<QComboBox>(IDC_CURRENT_KEY)->currentIndex(), c.keyAfter);
+
+        // Choosing the key two semitones above transposes by two.
+        keys.ItemAs<QComboBox>(IDC_NEW_KEY)->setCurrentIndex((c.keyAfter + 2) % 12);
+        keys.OnNewKeyChanged();
+        EXPECT_EQ(keys.Semitones(), 2) << c.song;
+        const std::string before = View()->GetWindowText();
+        Command(ID_TRANSPOSE_SONG);
+        EXPECT_EQ(View()->GetWindowText(), TransposeText(before, 2)) << c.song;
+        EXPECT_EQ(keys.CurrentKey(), (c.keyAfter + 2) % 12) << c.song;
+        answers.assign(4, platform::IDNO);
+        app.reset();
+        std::filesystem::current_path(Env().Root());
+    }
+}
+
 TEST_F(ShellTest, FilesOpenWithTheirAccentsAndSaveBackByteForByte)
 {
     Start();
@@ -264,6 +453,7 @@ TEST_F(ShellTest, FilesOpenWithTheirAccentsAndSaveBackByteForByte)
 
 TEST_F(ShellTest, EveryCorpusFileOpensAndSavesBackUnchanged)
 {
+    FW_SKIP_WITHOUT_CORPUS();
     Start();
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(FW_CORPUS_DIR)) {
@@ -378,6 +568,63 @@ TEST_F(ShellTest, PlayingMakesTheSongReadOnlyAndOpeningAnotherSongPausesIt)
     EXPECT_EQ(EditorText(playing).substr(0, 2), "E ");
 }
 
+TEST_F(ShellTest, ASongsTempoOutOfRangeShowsInThePanelAndIsRefusedOnPlay)
+{
+    Start({QString::fromStdString(WriteSong("slow.crd", "Tempo : 96 bpm\r\nG C\r\n").string())});
+    CRhythmPlayer& player = app->Player();
+    auto* tempo = app->AudioPanel().ItemAs<QLineEdit>(IDC_TEMPO);
+    auto* barLength = app->AudioPanel().ItemAs<QLineEdit>(IDC_BAR_LENGTH);
+    EXPECT_EQ(tempo->text(), QStringLiteral("96"));
+    EXPECT_EQ(player.Tempo(), 96);
+
+    ASSERT_NE(Open(WriteSong("wild.crd", "Tempo : 300 bpm\r\nChordLength : 0\r\nAm F\r\n")), nullptr);
+    EXPECT_EQ(tempo->text(), QStringLiteral("300"));
+    EXPECT_EQ(barLength->text(), QStringLiteral("0"));
+    EXPECT_EQ(player.Tempo(), 96);
+    EXPECT_TRUE(asked.empty());
+    Command(ID_PLAY);
+    EXPECT_EQ(asked, std::vector<std::string>{"Please enter an integer between 25 and 250."});
+    EXPECT_EQ(player.Tempo(), 96);
+    EXPECT_EQ(player.Interval(), StepInterval(96));
+    Command(ID_RESET);
+}
+
+// The player's ticks run on the timer's thread and hand the chord to highlight to the GUI thread.
+// Highlights still on their way when the player is reset or paused must not win over its state.
+TEST_F(ShellTest, TheTextHighlightsTheChordThePlayerIsOnAfterAResetOrAPause)
+{
+    Start({QString::fromStdString(
+        WriteSong("fast.crd", "Tempo : 250 bpm\r\nChordLength : 1\r\nC G Am F Dm Em\r\n").string())});
+    CVorlanView* view = View();
+    CRhythmPlayer& player = app->Player();
+    auto ticksPlayed = [&](int steps) {
+        // Waits without running the event loop, so the ticks' hand-overs queue up.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (player.Step() < steps && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    auto highlighted = [&] { return view->textCursor().selectedText().toStdString(); };
+    const std::vector<std::string> names{"C", "G", "Am", "F", "Dm", "Em"};
+
+    Command(ID_PLAY);
+    ticksPlayed(4);
+    Command(ID_RESET);
+    Idle();
+    EXPECT_EQ(view->ChordCursor(), 0);
+    EXPECT_EQ(highlighted(), "C");
+    EXPECT_EQ(app->CurrentChord().RootName(), "C");
+
+    Command(ID_PLAY);
+    ticksPlayed(4);
+    Command(ID_PAUSE);
+    Idle();
+    ASSERT_TRUE(player.Paused());
+    const int cursor = view->ChordCursor();
+    EXPECT_GT(cursor, 0);
+    EXPECT_EQ(highlighted(), names.at(static_cast<std::size_t>(cursor)));
+    Command(ID_RESET);
+}
+
 TEST_F(ShellTest, PrintingToAPdfFileGivesThePagesAndTheMessage)
 {
     const std::filesystem::path song = WriteSong("print.crd", "G    C\r\nAmazing grace\r\n");
@@ -400,6 +647,24 @@ TEST_F(ShellTest, PrintingToAPdfFileGivesThePagesAndTheMessage)
     platform::SetPrintDialogHandler([](QPrinter&) { return false; });
     Command(ID_FILE_PRINT);
     EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(ShellTest, TheStatusWindowShowsOneTextAndOffersNoCloseBox)
+{
+    Start();
+    CMessageDlg& status = app->MessageDlg();
+    EXPECT_FALSE(status.isVisible());
+    EXPECT_FALSE(status.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(app->KeyDlg().windowFlags() & Qt::WindowCloseButtonHint);
+    status.ShowMessage(QStringLiteral("Connecting..."));
+    status.ShowMessage(QStringLiteral("Receiving..."));
+    EXPECT_TRUE(status.isVisible());
+    EXPECT_EQ(status.Text(), QStringLiteral("Receiving..."));
+    EXPECT_EQ(status.findChild<QTextEdit*>()->toPlainText(), QStringLiteral("Receiving..."));
+    QTest::keyClick(&status, Qt::Key_Escape);
+    EXPECT_TRUE(status.isVisible());
+    status.HideMessage();
+    EXPECT_FALSE(status.isVisible());
 }
 
 TEST_F(ShellTest, TheAboutBoxClosesOnlyWithOk)

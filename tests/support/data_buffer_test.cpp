@@ -1,3 +1,4 @@
+#include "param_names.h"
 #include "support/logic/data_buffer.h"
 
 #include <cstring>
@@ -70,11 +71,12 @@ TEST_P(DataBufferGrowthTest, GrowsByTheFirstSizeThenInSteps)
     EXPECT_EQ(Contents(b), data);
 }
 
-INSTANTIATE_TEST_SUITE_P(Figures, DataBufferGrowthTest,
-                         ::testing::Values(GrowthCase{1, 262144}, GrowthCase{262144, 262144},
-                                           GrowthCase{262145, 270336}, GrowthCase{270336, 270336},
-                                           GrowthCase{270337, 278528}, GrowthCase{300000, 303104},
-                                           GrowthCase{1000000, 1007616}));
+INSTANTIATE_TEST_SUITE_P(
+    Figures, DataBufferGrowthTest,
+    ::testing::Values(GrowthCase{1, 262144}, GrowthCase{262144, 262144}, GrowthCase{262145, 270336},
+                      GrowthCase{270336, 270336}, GrowthCase{270337, 278528}, GrowthCase{300000, 303104},
+                      GrowthCase{1000000, 1007616}),
+    test::ParamNames<GrowthCase>([](const GrowthCase& c) { return std::to_string(c.appended) + " bytes"; }));
 
 TEST(DataBufferTest, GrowthIsTheSameInOneAppendOrMany)
 {
@@ -135,7 +137,10 @@ TEST_P(DataBufferIncrementTest, ConsumesFromTheFrontAndEmptiesAtTheEnd)
 INSTANTIATE_TEST_SUITE_P(Sizes, DataBufferIncrementTest,
                          ::testing::Values(ConsumeCase{40, 0, 60}, ConsumeCase{40, 59, 1},
                                            ConsumeCase{40, 60, 0}, ConsumeCase{40, 1000, 0},
-                                           ConsumeCase{100, 0, 0}, ConsumeCase{0, 0, 100}));
+                                           ConsumeCase{100, 0, 0}, ConsumeCase{0, 0, 100}),
+                         test::ParamNames<ConsumeCase>([](const ConsumeCase& c) {
+                             return std::to_string(c.first) + " then " + std::to_string(c.second);
+                         }));
 
 TEST(DataBufferTest, ConsumedRoomIsReclaimedOnlyByGrowth)
 {

@@ -1,3 +1,4 @@
+#include "param_names.h"
 #include "platform/path_mapping.h"
 #include "platform/test_environment.h"
 #include "platform/test_files.h"
@@ -103,13 +104,15 @@ TEST_P(LogFilterTest, WritesOnlyLevelsUpToTheFilter)
     EXPECT_EQ(lines.size(), c.written ? 2u : 1u) << c.filter << " " << c.entryLevel;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LogFilterTest,
-                         ::testing::Values(FilterCase{0, 0, true}, FilterCase{0, 1, false},
-                                           FilterCase{2, 0, true}, FilterCase{2, 1, true},
-                                           FilterCase{2, 2, true}, FilterCase{2, 99, false},
-                                           FilterCase{99, 99, true}, FilterCase{99, 999, false},
-                                           FilterCase{999, 999, true}, FilterCase{999, 1000, false},
-                                           FilterCase{1000, 4294967295u, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LogFilterTest,
+    ::testing::Values(FilterCase{0, 0, true}, FilterCase{0, 1, false}, FilterCase{2, 0, true},
+                      FilterCase{2, 1, true}, FilterCase{2, 2, true}, FilterCase{2, 99, false},
+                      FilterCase{99, 99, true}, FilterCase{99, 999, false}, FilterCase{999, 999, true},
+                      FilterCase{999, 1000, false}, FilterCase{1000, 4294967295u, false}),
+    test::ParamNames<FilterCase>([](const FilterCase& c) {
+        return "filter " + std::to_string(c.filter) + " entry " + std::to_string(c.entryLevel);
+    }));
 
 struct NameCase
 {
@@ -135,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Names, LogLevelNameTest,
                          ::testing::Values(NameCase{"Low", 0, "Low"}, NameCase{"Medium", 1, "Medium"},
                                            NameCase{"High", 2, "High"}, NameCase{"Debug", 99, "Debug"},
                                            NameCase{"debug", 999, "All"}, NameCase{"All", 999, "All"},
-                                           NameCase{"Verbose", 999, "All"}, NameCase{"", 999, "All"}));
+                                           NameCase{"Verbose", 999, "All"}, NameCase{"", 999, "All"}),
+                         test::ParamNames<NameCase>([](const NameCase& c) { return c.name; }));
 
 TEST_F(LogTest, LevelNumbersHaveNames)
 {
@@ -253,7 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"<root>/x/y/z", 0, "x/y/z"},
                       // A network path: server and share are never created, the levels below are.
                       FolderCase{"\\<winroot>\\net\\logs", 0, "net/logs"},
-                      FolderCase{"\\<winroot>-missing\\logs", ENOENT, nullptr}));
+                      FolderCase{"\\<winroot>-missing\\logs", ENOENT, nullptr}),
+    test::NumberedParamNames<FolderCase>([](const FolderCase& c) { return c.folder; }));
 
 TEST(CreateFolderPathFileTest, StopsAtALevelThatIsAFile)
 {

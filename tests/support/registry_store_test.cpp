@@ -1,3 +1,4 @@
+#include "param_names.h"
 #include "platform/registry_functions.h"
 #include "platform/test_environment.h"
 #include "platform/test_files.h"
@@ -56,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Values, RegistryReadTest,
                                            ReadCase{"one blank", " ", true},
                                            ReadCase{"259 bytes", std::string(259, 'a'), true},
                                            ReadCase{"260 bytes", std::string(260, 'a'), false},
-                                           ReadCase{"4000 bytes", std::string(4000, 'a'), false}));
+                                           ReadCase{"4000 bytes", std::string(4000, 'a'), false}),
+                         test::ParamNames<ReadCase>([](const ReadCase& c) { return c.what; }));
 
 TEST_F(RegistryStoreTest, MissingKeyReadsAsNotSetAndClearsTheValue)
 {
@@ -138,7 +140,8 @@ TEST_P(RegistryDeleteTest, DeletesAndTellsWhatHappened)
 INSTANTIATE_TEST_SUITE_P(Cases, RegistryDeleteTest,
                          ::testing::Values(DeleteCase{"no key", false, false, true},
                                            DeleteCase{"key without the value", true, false, false},
-                                           DeleteCase{"value present", true, true, true}));
+                                           DeleteCase{"value present", true, true, true}),
+                         test::ParamNames<DeleteCase>([](const DeleteCase& c) { return c.what; }));
 
 TEST_F(RegistryStoreTest, KeyThatCannotBeCreatedIsLogged)
 {

@@ -1,3 +1,4 @@
+#include "param_names.h"
 #include "platform/test_environment.h"
 #include "platform/test_files.h"
 #include "support/run_process.h"
@@ -138,7 +139,13 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"--value", "get", "A"}, "settings: unknown option '--value'"},
                       UsageCase{{"--key", "SOFTWARE\\\\Twice", "set", "A", "1"},
                                 "settings: 'SOFTWARE\\\\Twice' is not a key path (names joined by single "
-                                "backslashes)"}));
+                                "backslashes)"}),
+    test::NumberedParamNames<UsageCase>([](const UsageCase& c) {
+        std::string args;
+        for (const std::string& arg : c.args)
+            args += arg + " ";
+        return args;
+    }));
 
 TEST_F(SettingsToolTest, FailedChangesSayWhy)
 {

@@ -1,5 +1,5 @@
-// CChordShape::Draw: the diagram of the current chord, on a QPainter. Kept apart from the shape
-// logic so that fw_diagram_logic builds without Qt.
+#include "chord_diagram_drawing.h"
+
 #include "chord_shape.h"
 
 #include <QIcon>
@@ -47,14 +47,15 @@ void CentredText(QPainter& painter, const QRect& r, const std::string& text)
 
 } // namespace
 
-void CChordShape::Draw(QPainter& painter, int top, const QIcon& topIcon, const QIcon& frettedIcon) const
+void DrawChordDiagram(QPainter& painter, const CChordShape& shape, int top, const QIcon& topIcon,
+                      const QIcon& frettedIcon)
 {
     painter.save();
     painter.setBackgroundMode(Qt::TransparentMode);
 
-    if (m_baseFret != 0) {
+    if (shape.BaseFret() != 0) {
         painter.setPen(Qt::black);
-        CentredText(painter, QRect(kFretLabelLeft, top, kCell, kCell), m_fretLabel);
+        CentredText(painter, QRect(kFretLabelLeft, top, kCell, kCell), shape.FretLabel());
     }
 
     for (int b = 1; b <= 6; ++b) {
@@ -66,17 +67,12 @@ void CChordShape::Draw(QPainter& painter, int top, const QIcon& topIcon, const Q
     }
 
     painter.setPen(kLabelColor);
-    for (int k = 0; k < kStringCount; ++k) {
+    for (int k = 0; k < CChordShape::kStringCount; ++k) {
         const int x = kGridLeft + kCell * k;
-        const int fret = m_stringNotes[k] - kOpenStringPitches[k];
-        int y = top;
-        if (fret > m_baseFret) {
-            y = top + kCell * (fret - m_baseFret);
-            frettedIcon.paint(&painter, QRect(x, y, kCell, kCell));
-        } else {
-            topIcon.paint(&painter, QRect(x, y, kCell, kCell));
-        }
-        CentredText(painter, QRect(x + kLabelInset, y, kCell - kLabelInset, kCell), m_stringLabels[k]);
+        const int row = shape.FretRow(k);
+        const int y = top + kCell * row;
+        (row > 0 ? frettedIcon : topIcon).paint(&painter, QRect(x, y, kCell, kCell));
+        CentredText(painter, QRect(x + kLabelInset, y, kCell - kLabelInset, kCell), shape.StringLabels()[k]);
     }
     painter.restore();
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+class QIcon;
+class QPainter;
+
+namespace fw {
+
+class CChordShape;
+
+// Draws the diagram of a shape in the painter's pixels with the nut at `top`: the fret label at
+// the top right when the base fret is not 0, a grid of six string columns and six fret rows from
+// x 44 to 236 and y top + 16 to top + 208, and per string a 32 x 32 disc with the string's label
+// in yellow: `topIcon` at the nut for a string that is open, not played or fingered at the base
+// fret, `frettedIcon` on the fret line of a string fingered above it (CChordShape::FretRow). Text
+// is in the painter's font.
+void DrawChordDiagram(QPainter& painter, const CChordShape& shape, int top, const QIcon& topIcon,
+                      const QIcon& frettedIcon);
+
+} // namespace fw
