@@ -1,6 +1,7 @@
 #include "chord_diagram.h"
 #include "program_resources.h"
 #include "resource_ids.h"
+#include "search_dialog.h"
 
 namespace fw::res {
 
@@ -99,6 +100,8 @@ const DialogTemplate* Dialog(int id)
         return &ChordDiagramDialog();
     case IDD_MESSAGE:
         return &message;
+    case IDD_SEARCH_INTERNET:
+        return &SearchInternetDialog();
     default:
         return nullptr;
     }

@@ -17,7 +17,7 @@ const platform::MenuTemplate* Menu(int id);
 std::vector<platform::AcceleratorTemplate> Accelerators(int id);
 const platform::ToolbarTemplate* Toolbar(int id);
 
-// Dialog templates 131, 132, 133, 134, 147 and 151; null for another id.
+// Dialog templates 100, 131, 132, 133, 134, 147 and 151; null for another id.
 const platform::DialogTemplate* Dialog(int id);
 
 // The toolbar image of a command (empty for a command without one).

@@ -66,4 +66,23 @@ inline constexpr int IDC_MESSAGE_TEXT = 1066;
 inline constexpr int IDC_FINGER_STRETCH_LABEL = 1067;
 inline constexpr int IDC_CHORD_VARIATION_LABEL = 1068;
 
+// The search window's controls.
+inline constexpr int IDC_SEARCH_SERVER = 1011;
+inline constexpr int IDC_SEARCH_TEXT = 1012;
+inline constexpr int IDC_RESPONSE_TEXT = 1013;
+inline constexpr int IDC_SEARCH_NOW = 1014;
+inline constexpr int IDC_MIRROR_COUNTRY = 1015;
+inline constexpr int IDC_DOWNLOAD = 1017;
+inline constexpr int IDC_QUERY_FORMAT = 1018;
+inline constexpr int IDC_SAVE_SERVER_QUERY = 1019;
+inline constexpr int IDC_ADVANCED_USER = 1020;
+inline constexpr int IDC_QUERY_FORMAT_LABEL = 1021;
+inline constexpr int IDC_RESULTS = 1022;
+inline constexpr int IDC_MIRROR_COUNTRY_LABEL = 1023;
+inline constexpr int IDC_ADVANCED_HINT = 1024;
+inline constexpr int IDC_DELETE_QUERY = 1025;
+inline constexpr int IDC_LINK_LABEL = 1026;
+inline constexpr int IDC_STOP_DOWNLOAD = 1027;
+inline constexpr int IDC_LINK = 1029;
+
 } // namespace fw::res

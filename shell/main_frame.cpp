@@ -9,8 +9,10 @@ CMainFrame::CMainFrame()
 {
     // Never above other programs' windows.
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    // The platform's Find has nothing to do while no song window is open.
+    // The platform's Find and Search Internet have nothing to do while no song window is open.
     OnCommand(platform::ID_EDIT_FIND, [] {});
+    OnCommand(res::ID_SEARCH_INTERNET, [] {});
+    OnCommand(res::ID_SEARCH_INTERNET_MENU, [] {});
 }
 
 bool CMainFrame::OnCreate()

@@ -117,6 +117,7 @@ bool CVorlanApp::InitInstance()
     m_chordsUsedDlg.Create();
     m_chordDiagramDlg.Create();
     m_keyDlg.Create();
+    m_searchDlg.Create();
     m_messageDlg.Create();
     m_audioPanel.Create();
     m_midiDeviceDlg.Create();

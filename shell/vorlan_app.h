@@ -11,6 +11,7 @@
 #include "diagram/chord_shape.h"
 #include "platform/window/app_services.h"
 #include "platform/window/win_app.h"
+#include "search/search_internet_dlg.h"
 #include "support/message_dlg.h"
 #include "transpose_key_dlg.h"
 #include "update/logic/config_file.h"
@@ -57,6 +58,7 @@ public:
     CRhythmPlayer& Player() { return m_player; }
     CAudioControlPanel& AudioPanel() { return m_audioPanel; }
     CMidiDeviceDlg& MidiDeviceDlg() { return m_midiDeviceDlg; }
+    CSearchInternetDlg& SearchDlg() { return m_searchDlg; }
 
     // The screen font ("Courier", 10 points) and the printer font ("FixedSys", 100 printer units
     // high, medium weight, fixed pitch) every song view uses; made by the first view.
@@ -93,6 +95,8 @@ private:
     CRhythmPlayer m_player;
     // After the player and the device: destroying the panel stops the timer and closes the device.
     CAudioControlPanel m_audioPanel{m_player, m_midi};
+    // After the status message window, which it shows its progress in.
+    CSearchInternetDlg m_searchDlg{m_messageDlg};
     CMidiDeviceDlg m_midiDeviceDlg{m_midi, m_player};
     // After the current chord and the player, whose lock it takes.
     CChordDiagramDlg m_chordDiagramDlg{m_currentChord, m_player.Lock()};

@@ -52,7 +52,10 @@ CVorlanView::CVorlanView()
     OnCommand(ID_MIDI_DEVICES, [] { App().MidiDeviceDlg().ToggleVisible(); });
     OnUpdateCommand(ID_MIDI_DEVICES,
                     [](platform::CmdUI& ui) { ui.SetCheck(App().MidiDeviceDlg().isVisible()); });
-    // The search window comes with its own component; until then its command stays disabled.
+    OnCommand(ID_SEARCH_INTERNET, [] { App().SearchDlg().ToggleVisible(); });
+    OnUpdateCommand(ID_SEARCH_INTERNET,
+                    [](platform::CmdUI& ui) { ui.SetCheck(App().SearchDlg().isVisible()); });
+    OnCommand(ID_SEARCH_INTERNET_MENU, [] { App().SearchDlg().ToggleVisible(); });
 
     OnCommand(ID_FRW_HOME, [] { platform::ShellOpen(QString::fromUtf8(kHomePage)); });
     OnCommand(ID_PREVIOUS_CHORD, [this] { SelectPreviousChord(true); });

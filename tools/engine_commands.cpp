@@ -3,6 +3,7 @@
 #include "command.h"
 #include "diagram_usage.h"
 #include "qt_tool.h"
+#include "search_usage.h"
 
 #include <array>
 
@@ -16,6 +17,8 @@ extern const Command kShapeCommand;
 extern const Command kRenderCommand;
 extern const Command kSettingsCommand;
 extern const Command kConfigCommand;
+extern const Command kResultsCommand;
+extern const Command kQueryCommand;
 
 namespace {
 
@@ -26,9 +29,16 @@ int RunDiagramInQtTool(Args args)
 
 const Command kDiagramHandOver{"diagram", kDiagramUsage, RunDiagramInQtTool};
 
+int RunSearchInQtTool(Args args)
+{
+    return HandOverToQtTool("search", args);
+}
+
+const Command kSearchHandOver{"search", kSearchUsage, RunSearchInQtTool};
+
 const std::array kCommands{
-    &kScanCommand,     &kTransposeCommand, &kLowerCommand,    &kKeyCommand,    &kShapeCommand,
-    &kDiagramHandOver, &kRenderCommand,    &kSettingsCommand, &kConfigCommand,
+    &kScanCommand,   &kTransposeCommand, &kLowerCommand,  &kKeyCommand,     &kShapeCommand, &kDiagramHandOver,
+    &kRenderCommand, &kSettingsCommand,  &kConfigCommand, &kResultsCommand, &kQueryCommand, &kSearchHandOver,
 };
 
 } // namespace

@@ -6,10 +6,11 @@
 namespace fw::tool {
 
 extern const Command kDiagramCommand;
+extern const Command kSearchCommand;
 
 namespace {
 
-const std::array kCommands{&kDiagramCommand};
+const std::array kCommands{&kDiagramCommand, &kSearchCommand};
 
 } // namespace
 

@@ -417,6 +417,8 @@ void Dialog::BuildControls()
         w->setGeometry(r);
         if (c.style & kHidden)
             w->hide();
+        if (c.style & kDisabled)
+            w->setEnabled(false);
         if (c.id >= 0) {
             w->setObjectName(QStringLiteral("control%1").arg(c.id));
             m_items[c.id] = w;
@@ -472,14 +474,15 @@ bool Dialog::UpdateData(bool save)
     return !dx.Failed();
 }
 
-void Dialog::AddListString(int id, const QString& text)
+QListWidgetItem* Dialog::AddListString(int id, const QString& text)
 {
     auto* list = ItemAs<QListWidget>(id);
     if (list == nullptr)
-        return;
+        return nullptr;
     if (list->isSortingEnabled()) {
-        list->addItem(new SortedItem(text)); // the widget puts it in its place
-        return;
+        auto* item = new SortedItem(text);
+        list->addItem(item); // the widget puts it in its place
+        return item;
     }
     int row = list->count();
     if (IsSortedList(*list)) {
@@ -500,6 +503,7 @@ void Dialog::AddListString(int id, const QString& text)
             last->setSizeHint(QSize());
     }
     list->insertItem(row, text);
+    return list->item(row);
 }
 
 void Dialog::SetListStrings(int id, QStringList texts)

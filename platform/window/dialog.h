@@ -9,6 +9,7 @@
 #include <map>
 
 class QListWidget;
+class QListWidgetItem;
 
 namespace fw::platform {
 
@@ -76,8 +77,9 @@ public:
     static void SetBitmapProvider(BitmapProvider provider);
 
     // Adds a text to a list box, in sorted place when the list box sorts (ignoring case, then by
-    // case; after the entries equal to it).
-    void AddListString(int id, const QString& text);
+    // case; after the entries equal to it). The item, for its data; null when there is no such
+    // list box.
+    QListWidgetItem* AddListString(int id, const QString& text);
     // Replaces a list box's entries with `texts` in one go, in the order AddListString would give
     // them, laid out at one size: for lists of tens of thousands of entries. A sorted list box
     // filled this way keeps its order through these two functions from then on, not through the

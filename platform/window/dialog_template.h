@@ -35,6 +35,7 @@ inline constexpr unsigned kAutoVScroll = 0x80;
 inline constexpr unsigned kRightAligned = 0x100;
 inline constexpr unsigned kHidden = 0x200;      // not visible at start
 inline constexpr unsigned kCenterImage = 0x400; // a picture at its real size, centred in the control
+inline constexpr unsigned kDisabled = 0x800;    // not enabled at start
 
 struct ControlTemplate
 {

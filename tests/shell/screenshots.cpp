@@ -1,6 +1,6 @@
 // Makes the screenshots of the program's windows: the main window with a song, the key dialog,
 // the Chords Used window, the chord diagram, the audio control panel, the MIDI device window,
-// the status message window and the About box, as PNG files.
+// the search window, the status message window and the About box, as PNG files.
 //
 //     fw_screenshots SONG OUTPUT_FOLDER
 //
@@ -62,6 +62,7 @@ int main(int argc, char* argv[])
     save(app.AudioPanel(), "audio-control-panel.png");
     save(app.MidiDeviceDlg(), "midi-devices.png");
     save(app.MessageDlg(), "status-message.png");
+    save(app.SearchDlg(), "search-internet.png");
     fw::CAboutDlg about(app.VersionText());
     about.Create();
     save(about, "about-box.png");

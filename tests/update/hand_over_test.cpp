@@ -1,8 +1,11 @@
+#include "resources/resource_ids.h"
 #include "shell/vorlan_app.h"
 #include "update/config_check.h"
 #include "update/self_update.h"
 #include "update_fixture.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <chrono>
 #include <gmock/gmock.h>
 #include <sys/mount.h>
@@ -100,6 +103,28 @@ TEST_F(HandOverTest, AProgramFolderThatCannotBeWrittenKeepsTheOldProgram)
     EXPECT_EQ(Setting("UpdateDestination"), "");
     app.reset();
     ::umount(folder.c_str());
+}
+
+// The maker steers the search: the catalogue a start's configuration delivers is what the search
+// window of that same start offers.
+TEST_F(HandOverTest, TheCatalogueAStartReceivesIsWhatItsSearchWindowOffers)
+{
+    LoopbackHttpServer server([](Connection& c, const std::string&) {
+        c.Send(LoopbackHttpServer::Response("!SearchEngineCount=2\n"
+                                            "!SearchEngineServer1=songs.fretwise.invalid\n"
+                                            "!SearchEngineQueryFormat1=/find?q=%s\n"
+                                            "!SearchEngineServer2=tabs.fretwise.invalid\n"
+                                            "!SearchEngineQueryFormat2=/tabs/%s.html\n"));
+    });
+    UseServer(server);
+    Start();
+    EXPECT_TRUE(asked.empty());
+    auto* servers = app->SearchDlg().ItemAs<QComboBox>(res::IDC_SEARCH_SERVER);
+    ASSERT_NE(servers, nullptr);
+    ASSERT_EQ(servers->count(), 2);
+    EXPECT_EQ(servers->itemText(0), "songs.fretwise.invalid");
+    EXPECT_EQ(servers->itemText(1), "tabs.fretwise.invalid");
+    EXPECT_EQ(app->SearchDlg().ItemAs<QLineEdit>(res::IDC_QUERY_FORMAT)->text(), "/find?q=%s");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/internet_client.h"
 #include "platform/loopback_http_server.h"
+#include "platform/private_network.h"
 #include "platform/program_file.h"
 #include "platform/qt_application.h"
 #include "platform/test_environment.h"
@@ -10,7 +11,6 @@
 #include "platform/window/shell_open.h"
 #include "platform/window/standard_ids.h"
 #include "platform/window/win_app.h"
-#include "private_network.h"
 #include "resources/program_resources.h"
 #include "support/log.h"
 #include "support/settings_store.h"

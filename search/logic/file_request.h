@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// The text work of a chord file download: the HTTP request, the cut to preformatted blocks and
+// the local file's name.
+namespace fw {
+
+// "GET <path> HTTP/1.1\nFrom: <from>\nHost: <host>\nUser-Agent: FRW\n\n". The path is written as
+// a request line can carry it: spaces, control bytes, "%" and bytes above 0x7E are sent as
+// "%XX" escapes, so a decoded link can neither break the line nor add header lines.
+std::string BuildFileRequest(std::string_view path, std::string_view fromAddress, std::string_view host);
+
+// The text of every "<PRE>" ... "</PRE>" block (tags in any case, the text as it is), each
+// followed by "\n"; the whole response when it has no complete block.
+std::string ExtractPreBlocks(std::string_view response);
+
+// The name a fetched file gets in its folder: the file name of the remote path, or "temp.crd"
+// when that cannot name a plain file there (empty, ".", "..", or holding a control byte).
+std::string LocalFileName(std::string_view remotePath);
+
+// `name` when `exists` says it is free, else the first free "stem (2).ext", "stem (3).ext", ...
+std::string FreeFileName(const std::string& name, const std::function<bool(const std::string&)>& exists);
+
+inline constexpr const char* kFallbackFileName = "temp.crd";
+
+} // namespace fw

@@ -1,0 +1,677 @@
+#include "search_internet_dlg.h"
+
+#include "platform/internet_client.h"
+#include "platform/path_mapping.h"
+#include "platform/window/message_box.h"
+#include "platform/window/posted_message.h"
+#include "platform/window/text_model.h"
+#include "platform/window/win_app.h"
+#include "poll_socket.h"
+#include "resources/program_resources.h"
+#include "resources/resource_ids.h"
+#include "search/logic/connection_state.h"
+#include "search/logic/file_request.h"
+#include "search/logic/link_text.h"
+#include "search/logic/result_page.h"
+#include "search/logic/search_query.h"
+#include "search_settings.h"
+#include "socket_messages.h"
+#include "support/log.h"
+#include "support/message_dlg.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+namespace fw {
+namespace {
+
+using namespace res;
+using platform::MessageBox;
+
+// The search and file hosts are always asked on their standard ports.
+constexpr unsigned kHttpPort = 80;
+constexpr unsigned kFtpPort = 21;
+constexpr const char* kCaptionFormat = "Searching Internet : ";
+constexpr const char* kLookingUp = "Looking up ";
+constexpr const char* kAnonymousUser = "anonymous";
+// The local folder of FTP downloads: the root of drive C, which the data folder stands for.
+constexpr const char* kFtpFolder = "C:/";
+
+constexpr int kLinkRole = Qt::UserRole;
+constexpr int kTitleRole = Qt::UserRole + 1;
+
+// Page and setting bytes as the window shows them: UTF-8 when they are, else Windows-1252.
+QString TextOf(const std::string& bytes)
+{
+    if (platform::IsValidUtf8(bytes.data(), bytes.size()))
+        return QString::fromStdString(bytes);
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size()));
+    for (char c : bytes)
+        text += QChar(platform::Windows1252ToUnicode(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string BytesOf(const QString& text)
+{
+    return text.toStdString();
+}
+
+std::string Formatted(const char* format, const std::string& text)
+{
+    std::string out = format;
+    const std::size_t at = out.find("%s");
+    if (at != std::string::npos)
+        out.replace(at, 2, text);
+    return out;
+}
+
+void Log(unsigned level, const std::string& text)
+{
+    AddLogEntry(kProgramLogFile, level, text.c_str(), "");
+}
+
+void Show(const std::string& text)
+{
+    MessageBox(text, platform::MB_OK);
+}
+
+bool Ask(const std::string& text)
+{
+    return MessageBox(text, platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES;
+}
+
+// The wait cursor for as long as it lives.
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// `name` in `folder`, or the first numbered form of it that no file has yet.
+std::filesystem::path FreePath(const std::filesystem::path& folder, const std::string& name)
+{
+    return folder / FreeFileName(name, [&folder](const std::string& candidate) {
+               std::error_code ec;
+               return std::filesystem::exists(std::filesystem::symlink_status(folder / candidate, ec));
+           });
+}
+
+} // namespace
+
+CSearchInternetDlg::CSearchInternetDlg(CMessageDlg& messages)
+    : platform::Dialog(*res::Dialog(IDD_SEARCH_INTERNET)), m_messages(messages)
+{}
+
+CSearchInternetDlg::~CSearchInternetDlg()
+{
+    if (m_socket)
+        m_socket->Close();
+}
+
+QListWidget* CSearchInternetDlg::Results() const
+{
+    return ItemAs<QListWidget>(IDC_RESULTS);
+}
+
+QComboBox* CSearchInternetDlg::Servers() const
+{
+    return ItemAs<QComboBox>(IDC_SEARCH_SERVER);
+}
+
+std::string CSearchInternetDlg::ServerText() const
+{
+    return BytesOf(m_serverText);
+}
+
+void CSearchInternetDlg::Enable(int id, bool on)
+{
+    if (QWidget* w = Item(id))
+        w->setEnabled(on);
+}
+
+bool CSearchInternetDlg::Enabled(int id) const
+{
+    const QWidget* w = Item(id);
+    return w != nullptr && w->isEnabled();
+}
+
+bool CSearchInternetDlg::OnInitDialog()
+{
+    platform::Dialog::OnInitDialog();
+    OnCommand(IDC_SEARCH_NOW, [this] { OnSearchNow(); });
+    OnCommand(IDC_SAVE_SERVER_QUERY, [this] { OnSaveServerQuery(); });
+    OnCommand(IDC_DELETE_QUERY, [this] { OnDeleteQuery(); });
+    OnCommand(IDC_ADVANCED_USER, [this] { OnAdvancedUser(); });
+    OnCommand(IDC_DOWNLOAD, [this] { OnDownload(); });
+    OnCommand(IDC_STOP_DOWNLOAD, [this] { OnStopDownload(); });
+    connect(Servers(), &QComboBox::activated, this, [this] { OnServerSelChange(); });
+    connect(Servers()->lineEdit(), &QLineEdit::textEdited, this, [this] { OnServerEditChange(); });
+    connect(ItemAs<QComboBox>(IDC_MIRROR_COUNTRY), &QComboBox::activated, this,
+            [this] { OnCountrySelChange(); });
+    connect(Results(), &QListWidget::itemSelectionChanged, this, [this] { OnResultSelChange(); });
+    connect(Results(), &QListWidget::itemDoubleClicked, this, [this] { OnDownload(); });
+    LoadCatalogue();
+    return true;
+}
+
+void CSearchInternetDlg::DoDataExchange(platform::DataExchange& dx)
+{
+    // Filling the boxes is no choice of the user's: it notifies no handler.
+    const QSignalBlocker results(Results());
+    const QSignalBlocker servers(Servers());
+    dx.Text(IDC_SEARCH_TEXT, m_searchText);
+    dx.Text(IDC_SEARCH_SERVER, m_serverText);
+    dx.Text(IDC_QUERY_FORMAT, m_queryFormat);
+    dx.Text(IDC_LINK, m_linkText);
+    if (!dx.Saving()) {
+        QString response = TextOf(m_response);
+        dx.Text(IDC_RESPONSE_TEXT, response);
+    }
+    dx.Index(IDC_RESULTS, m_selectedResult);
+}
+
+bool CSearchInternetDlg::event(QEvent* e)
+{
+    if (e->type() == platform::PostedMessage::TypeOf(WM_SOCKET_STATUS)) {
+        const auto* message = static_cast<const platform::PostedMessage*>(e);
+        OnSocketStatus(static_cast<int>(message->WParam()),
+                       static_cast<unsigned long long>(message->LParam()));
+        return true;
+    }
+    if (e->type() == platform::PostedMessage::TypeOf(WM_SOCKET_TEXT)) {
+        const auto* message = static_cast<const platform::PostedMessage*>(e);
+        OnSocketText(static_cast<int>(message->WParam()), message->Payload());
+        return true;
+    }
+    if (e->type() == platform::PostedMessage::TypeOf(WM_SOCKET_RECV_ERROR))
+        return true; // nothing to do: the close that follows ends the transfer
+    return platform::Dialog::event(e);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The catalogue
+
+void CSearchInternetDlg::LoadCatalogue()
+{
+    m_catalogue.Load();
+    auto* countries = ItemAs<QComboBox>(IDC_MIRROR_COUNTRY);
+    countries->clear();
+    for (const std::string& country : m_catalogue.Countries())
+        countries->addItem(TextOf(country));
+    countries->setCurrentIndex(m_catalogue.CountryIndex());
+
+    Servers()->clear();
+    for (const CSearchCatalogue::Entry& entry : m_catalogue.Entries())
+        Servers()->addItem(TextOf(entry.host), TextOf(entry.format));
+
+    m_searchText = QString::fromUtf8(kDefaultSearchText);
+    UpdateData(false);
+    Servers()->setCurrentIndex(Servers()->count() > 0 ? 0 : -1);
+    OnServerSelChange();
+    UpdateData(true);
+}
+
+void CSearchInternetDlg::OnServerSelChange()
+{
+    ResetResults();
+    Enable(IDC_DOWNLOAD, false);
+    Enable(IDC_STOP_DOWNLOAD, true);
+    const int selected = Servers()->currentIndex();
+    if (selected >= 0)
+        ItemAs<QLineEdit>(IDC_QUERY_FORMAT)->setText(Servers()->itemData(selected).toString());
+}
+
+void CSearchInternetDlg::OnSaveServerQuery()
+{
+    const std::string host = BytesOf(Servers()->currentText());
+    const std::string format = BytesOf(ItemAs<QLineEdit>(IDC_QUERY_FORMAT)->text());
+    const int position = m_catalogue.Find(host);
+    if (position < 0) {
+        if (!Ask(kAskAdd))
+            return;
+        m_catalogue.Add(host, format);
+        Servers()->addItem(TextOf(host), TextOf(format));
+        return;
+    }
+    if (!Ask(kAskModify))
+        return;
+    m_catalogue.Modify(position, host, format);
+    Servers()->setItemData(position, TextOf(format));
+    if (position < m_catalogue.BuiltInCount())
+        Show(kBuiltInReset);
+}
+
+void CSearchInternetDlg::OnDeleteQuery()
+{
+    const std::string host = BytesOf(Servers()->currentText());
+    const int position = m_catalogue.Find(host);
+    if (position < 0) {
+        Show(kNotStored);
+        return;
+    }
+    if (position < m_catalogue.BuiltInCount()) {
+        Show(kCannotDeleteBuiltIn);
+        return;
+    }
+    if (!Ask(Formatted(kAskDelete, host)))
+        return;
+    if (!m_catalogue.Remove(position)) {
+        Show(kNoCustomQueries);
+        return;
+    }
+    Servers()->removeItem(position);
+    Servers()->setCurrentIndex(Servers()->count() > 0 ? 0 : -1);
+    OnServerSelChange();
+}
+
+void CSearchInternetDlg::OnCountrySelChange()
+{
+    auto* countries = ItemAs<QComboBox>(IDC_MIRROR_COUNTRY);
+    if (countries->currentIndex() >= 0)
+        m_catalogue.SetCountry(BytesOf(countries->currentText()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The search form
+
+void CSearchInternetDlg::OnAdvancedUser()
+{
+    auto* button = ItemAs<QPushButton>(IDC_ADVANCED_USER);
+    const bool advanced = button->text().compare(QString::fromUtf8(kAdvancedUser), Qt::CaseInsensitive) == 0;
+    button->setText(QString::fromUtf8(advanced ? kBasicUser : kAdvancedUser));
+    for (int id : {IDC_QUERY_FORMAT_LABEL, IDC_QUERY_FORMAT, IDC_SAVE_SERVER_QUERY, IDC_DELETE_QUERY,
+                   IDC_LINK_LABEL, IDC_LINK})
+        Item(id)->setVisible(advanced);
+    Item(IDC_ADVANCED_HINT)->setVisible(!advanced);
+}
+
+void CSearchInternetDlg::OnServerEditChange()
+{
+    ResetResults();
+    Enable(IDC_DOWNLOAD, false);
+    Enable(IDC_STOP_DOWNLOAD, true);
+}
+
+void CSearchInternetDlg::OnResultSelChange()
+{
+    if (!Enabled(IDC_DOWNLOAD))
+        return;
+    UpdateData(true);
+    const QListWidgetItem* item = m_selectedResult >= 0 ? Results()->item(m_selectedResult) : nullptr;
+    if (item == nullptr || !item->data(kLinkRole).isValid())
+        return;
+    const std::string link = item->data(kLinkRole).toByteArray().toStdString();
+    m_linkText = TextOf(NormaliseLink(link, ServerText(), LinkHostsFromSettings()).link);
+    UpdateData(false);
+}
+
+void CSearchInternetDlg::OnSearchNow()
+{
+    Enable(IDC_SEARCH_NOW, false);
+    ResetResults();
+    Enable(IDC_DOWNLOAD, false);
+    Enable(IDC_STOP_DOWNLOAD, true);
+
+    UpdateData(true);
+    m_response.clear();
+    m_fileHost.clear();
+    m_scheme.clear();
+    UpdateData(false);
+
+    m_request = BuildQueryRequest(BytesOf(m_searchText), BytesOf(m_queryFormat));
+    Log(kLogLow, "Sending\n" + m_request + "to\n" + ServerText() + ":80\n");
+
+    if (!m_socket)
+        m_socket = std::make_unique<CPollSocket>(this);
+    // The status goes up before the connection starts, so that the close of a connection that
+    // fails at once, handled while its message is on screen, takes it down again.
+    m_messages.ShowMessage(QStringLiteral("Searching %1...").arg(m_serverText));
+    if (m_socket->State() != CONN_OFFLINE) {
+        Show(kConnectionBusy);
+        Log(kLogLow, kConnectionBusyLog);
+        return;
+    }
+    WaitCursor wait;
+    setWindowTitle(QString::fromUtf8(kLookingUp) + m_serverText + QStringLiteral("..."));
+    if (!m_socket->ConnectToQueryHost(ServerText(), kHttpPort)) {
+        Show(Formatted(kUnableToLocate, ServerText()));
+        Enable(IDC_SEARCH_NOW, true);
+        Enable(IDC_STOP_DOWNLOAD, false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The result list
+
+void CSearchInternetDlg::ResetResults()
+{
+    const QSignalBlocker blocker(Results());
+    Results()->clear();
+}
+
+void CSearchInternetDlg::AddResult(const std::string& title, const std::string& link)
+{
+    if (QListWidgetItem* item = AddListString(IDC_RESULTS, TextOf(title))) {
+        item->setData(kTitleRole, QByteArray::fromStdString(title));
+        item->setData(kLinkRole, QByteArray::fromStdString(link));
+    }
+}
+
+void CSearchInternetDlg::FillResults()
+{
+    ResetResults();
+    Enable(IDC_DOWNLOAD, false);
+    Enable(IDC_STOP_DOWNLOAD, true);
+    const ResultPage page = ParseResultPage(m_response, ServerText(), m_catalogue.Country(), m_redirect);
+    {
+        const QSignalBlocker blocker(Results());
+        for (const SearchResult& entry : page.entries)
+            AddResult(entry.title, entry.link);
+    }
+    if (page.extensionRuleAdded) {
+        Enable(IDC_DOWNLOAD, true);
+        Enable(IDC_STOP_DOWNLOAD, false);
+    }
+    UpdateData(false);
+    if (Results()->count() == 0 && m_connectedState <= CONN_AWAITING_QUERY)
+        Show(kNoResults);
+    if (Results()->count() > 0) {
+        const QSignalBlocker blocker(Results());
+        Results()->setCurrentRow(0);
+    }
+    UpdateData(true);
+}
+
+void CSearchInternetDlg::SaveResults()
+{
+    std::vector<ResultListItem> list;
+    for (int row = 0; row < Results()->count(); ++row) {
+        const QListWidgetItem* item = Results()->item(row);
+        const QVariant link = item->data(kLinkRole);
+        list.push_back({item->data(kTitleRole).toByteArray().toStdString(),
+                        link.isValid() ? std::optional(link.toByteArray().toStdString()) : std::nullopt});
+    }
+    for (int skipped = m_snapshot.Save(list); skipped > 0; --skipped)
+        Log(kLogHigh, "m_ctrlResultsList.GetItemData is NULL");
+}
+
+void CSearchInternetDlg::RestoreResults()
+{
+    ResetResults();
+    const QSignalBlocker blocker(Results());
+    for (const SearchResult& entry : m_snapshot.Restore())
+        AddResult(entry.title, entry.link);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The transfer socket
+
+bool CSearchInternetDlg::IsCurrentSocket(unsigned long long socket) const
+{
+    return m_socket && m_socket->Identity() == socket;
+}
+
+void CSearchInternetDlg::UpdateCaption(CPollSocket* socket)
+{
+    const std::string caption =
+        socket != nullptr ? GetStateCaption(socket->ReportState(), ServerText(), m_fileHost) : "Off-Line";
+    setWindowTitle(QString::fromUtf8(kCaptionFormat) + TextOf(caption));
+}
+
+void CSearchInternetDlg::DeleteSocket()
+{
+    if (!m_socket)
+        return;
+    char text[80];
+    std::snprintf(text, sizeof text, "Closing and deleting socket 0x%llx", m_socket->Identity());
+    Log(kLogHigh, text);
+    try {
+        m_socket->Close();
+    } catch (...) {
+        Log(kLogHigh, "Unknown exception while deleting socket");
+    }
+    m_socket.reset();
+}
+
+void CSearchInternetDlg::OnSocketText(int code, const QByteArray& text)
+{
+    if (code == SOCKTEXT_APPEND)
+        m_response.append(text.constData(), static_cast<std::size_t>(text.size()));
+    UpdateData(false);
+}
+
+void CSearchInternetDlg::OnSocketStatus(int code, unsigned long long socket)
+{
+    switch (code) {
+    case SOCKST_CLOSED: {
+        m_response = ToCrLf(m_response);
+        if (IsCurrentSocket(socket)) {
+            UpdateCaption(m_socket.get());
+            DeleteSocket();
+        } else {
+            char text[120];
+            std::snprintf(text, sizeof text, kStaleSignal, socket, m_socket ? m_socket->Identity() : 0ull);
+            Show(text);
+            Log(kLogMedium, text);
+        }
+        const bool wasRedirect = m_redirect;
+        m_redirect = IsRedirect(m_response);
+        if (m_redirect) {
+            SaveResults();
+            FillResults();
+            if (Results()->count() > 0) {
+                const QSignalBlocker blocker(Results());
+                Results()->setCurrentRow(Results()->count() - 1);
+            }
+            OnDownload();
+        } else {
+            if (m_connectedState >= CONN_CONNECTING_QUERY && m_connectedState <= CONN_AWAITING_QUERY) {
+                SaveResults();
+                FillResults();
+            } else if (wasRedirect) {
+                RestoreResults();
+            }
+            m_response = ExtractPreBlocks(m_response);
+            if (m_connectedState >= CONN_CONNECTING_FILE)
+                SaveAndOpenFile(m_response, m_filePath);
+        }
+        Enable(IDC_DOWNLOAD, true);
+        Enable(IDC_SEARCH_NOW, true);
+        m_messages.HideMessage();
+        Enable(IDC_STOP_DOWNLOAD, false);
+        Results()->setFocus();
+        break;
+    }
+    case SOCKST_CLOSED_ERROR: {
+        char text[80];
+        std::snprintf(text, sizeof text, "Got an error on socket 0x%llx", socket);
+        Log(kLogLow, text);
+        Enable(IDC_SEARCH_NOW, true);
+        m_messages.HideMessage();
+        break;
+    }
+    case SOCKST_CONNECT_FAILED: {
+        const int error = platform::GetLastSocketError();
+        // Only the socket that failed goes: a late message of an earlier one leaves the current
+        // transfer alone.
+        if (IsCurrentSocket(socket))
+            DeleteSocket();
+        if (error != 0) {
+            char text[80];
+            std::snprintf(text, sizeof text, "Got error %d while trying to connect to server", error);
+            Log(kLogLow, text);
+        }
+        Enable(IDC_SEARCH_NOW, true);
+        m_messages.HideMessage();
+        break;
+    }
+    case SOCKST_CONNECTED:
+        if (IsCurrentSocket(socket)) {
+            m_connectedState = m_socket->State();
+            if (m_connectedState == CONN_CONNECTED_QUERY)
+                m_socket->SendRequest(m_request);
+            else if (m_connectedState == CONN_CONNECTED_FILE)
+                m_socket->SendRequest(BuildFileRequest(m_filePath, FileRequestFromAddress(), m_fileHost));
+        }
+        break;
+    default:
+        break;
+    }
+    UpdateCaption(m_socket.get());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The download
+
+void CSearchInternetDlg::OnDownload()
+{
+    if (!Enabled(IDC_DOWNLOAD))
+        return;
+    // One transfer at a time: the running one keeps its socket and its answer.
+    if (m_socket && m_socket->State() != CONN_OFFLINE) {
+        Show(kConnectionBusy);
+        Log(kLogLow, kConnectionBusyLog);
+        return;
+    }
+    UpdateData(true);
+    Enable(IDC_SEARCH_NOW, false);
+    Enable(IDC_DOWNLOAD, false);
+    Enable(IDC_STOP_DOWNLOAD, true);
+    m_response.clear();
+    UpdateData(false);
+
+    const QListWidgetItem* item = m_selectedResult >= 0 ? Results()->item(m_selectedResult) : nullptr;
+    if (item == nullptr || !item->data(kLinkRole).isValid())
+        return;
+    const std::string title = item->data(kTitleRole).toByteArray().toStdString();
+    const std::string link = NormaliseLink(item->data(kLinkRole).toByteArray().toStdString(), ServerText(),
+                                           LinkHostsFromSettings())
+                                 .link;
+    m_linkText = TextOf(link);
+    UpdateData(false);
+
+    const LinkParts parts = SplitLink(link);
+    m_scheme = parts.scheme;
+    m_fileHost = parts.host;
+    m_filePath = parts.path;
+    Log(kLogLow, "Will request file " + m_filePath + " from server " + m_fileHost);
+    if (m_filePath.empty())
+        Show(kNoFileName + link);
+    if (!m_socket)
+        m_socket = std::make_unique<CPollSocket>(this);
+
+    const std::string scheme = UpperAscii(m_scheme);
+    if (scheme == "HTTP") {
+        m_messages.ShowMessage(TextOf("Downloading " + title + " over HTTP"));
+        WaitCursor wait;
+        setWindowTitle(QString::fromUtf8(kLookingUp) + TextOf(m_fileHost) + QStringLiteral("..."));
+        if (!m_socket->ConnectToFileHost(m_fileHost, kHttpPort)) {
+            m_messages.HideMessage();
+            Show(Formatted(kUnableToLocate, m_fileHost));
+            Enable(IDC_DOWNLOAD, true);
+            Enable(IDC_STOP_DOWNLOAD, false);
+        }
+    } else if (scheme == "FTP") {
+        DownloadByFtp(title);
+    } else {
+        Show(kUnsupportedProtocol + BytesOf(m_linkText));
+    }
+}
+
+void CSearchInternetDlg::DownloadByFtp(const std::string& title)
+{
+    m_messages.ShowMessage(TextOf("Downloading " + title + " over FTP"));
+    {
+        WaitCursor wait;
+        const std::filesystem::path folder = platform::MapPath(kFtpFolder);
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        const std::filesystem::path local = FreePath(folder, LocalFileName(m_filePath));
+
+        platform::InternetOptions options = platform::DefaultInternetOptions(kFtpAgent);
+        options.stallTimeoutSeconds = DownloadStallSeconds();
+        platform::InternetStatus status = platform::InternetStatus::Ok;
+        std::unique_ptr<platform::IInternetClient> client = platform::OpenInternetClient(options, status);
+        std::unique_ptr<platform::IFtpConnection> ftp;
+        std::string error;
+        if (!client && status == platform::InternetStatus::SessionError) {
+            Show(kSessionException);
+            Log(kLogLow, kSessionExceptionLog);
+        } else if (!client) {
+            Show(kNoSession);
+            Log(kLogLow, kNoSession);
+        } else {
+            ftp =
+                client->OpenFtp({m_fileHost, kFtpPort, kAnonymousUser, AnonymousFtpAddress(), false}, error);
+            if (!ftp && !error.empty())
+                Show(error);
+        }
+        if (ftp) {
+            if (!ftp->FileListed(m_filePath)) {
+                Show(kCannotFind);
+                Log(kLogLow, kCannotFindLog);
+            }
+            const bool fetched = ftp->GetFile(m_filePath, local, error);
+            ftp.reset();
+            client.reset();
+            if (fetched) {
+                OpenSong(local.string());
+            } else {
+                Show(kCannotGet);
+                Log(kLogLow, kCannotGet);
+            }
+        }
+    }
+    m_messages.HideMessage();
+    Enable(IDC_SEARCH_NOW, true);
+    Enable(IDC_DOWNLOAD, true);
+    Enable(IDC_STOP_DOWNLOAD, false);
+}
+
+void CSearchInternetDlg::SaveAndOpenFile(const std::string& response, const std::string& filePath)
+{
+    // A fetched file never replaces one that is there: it takes the next free name instead.
+    const std::string name = LocalFileName(filePath);
+    std::error_code ec;
+    const std::filesystem::path file = FreePath(std::filesystem::current_path(ec), name);
+    std::FILE* out = std::fopen(file.c_str(), "wbx");
+    bool written = out != nullptr && std::fwrite(response.data(), 1, response.size(), out) == response.size();
+    if (out != nullptr)
+        written = std::fclose(out) == 0 && written;
+    if (!written) {
+        if (out != nullptr)
+            std::filesystem::remove(file, ec);
+        Show(Formatted(kCannotWrite, file.filename().string()));
+        return;
+    }
+    OpenSong(file.string());
+}
+
+void CSearchInternetDlg::OpenSong(const std::string& file)
+{
+    if (platform::WinApp* app = platform::WinApp::Current())
+        app->OpenDocumentFile(QString::fromStdString(file));
+}
+
+void CSearchInternetDlg::OnStopDownload()
+{
+    DeleteSocket();
+    setWindowTitle(QString::fromUtf8(kCaptionFormat) + QStringLiteral("Off-Line"));
+    Enable(IDC_DOWNLOAD, true);
+    Enable(IDC_SEARCH_NOW, true);
+    Enable(IDC_STOP_DOWNLOAD, false);
+    m_messages.HideMessage();
+}
+
+} // namespace fw

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "platform/window/dialog.h"
+#include "search/logic/result_snapshot.h"
+#include "search_catalogue.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <string>
+
+class QComboBox;
+class QListWidget;
+
+namespace fw {
+
+class CMessageDlg;
+class CPollSocket;
+
+// The Search Internet window: the search form over the catalogue of search servers, the list
+// of chord files that a search host's answer links to, and their download into new song windows.
+// It runs one transfer at a time through its transfer socket, on socket events, so the editor
+// stays usable meanwhile; an FTP download runs in one blocking step. Its progress shows in the
+// status message window, in its caption and in the main window's title. Modeless and topmost,
+// created hidden; hiding it does not stop a transfer.
+class CSearchInternetDlg : public platform::Dialog
+{
+public:
+    explicit CSearchInternetDlg(CMessageDlg& messages);
+    ~CSearchInternetDlg() override;
+
+    // The window's events, as its controls and its transfer socket send them.
+    void OnSearchNow();
+    void OnServerSelChange();
+    void OnServerEditChange();
+    void OnSaveServerQuery();
+    void OnDeleteQuery();
+    void OnAdvancedUser();
+    void OnCountrySelChange();
+    void OnResultSelChange();
+    void OnDownload();
+    void OnStopDownload();
+    void OnSocketStatus(int code, unsigned long long socket);
+    void OnSocketText(int code, const QByteArray& text);
+
+    CPollSocket* TransferSocket() const { return m_socket.get(); }
+    // The text received on the current connection, as it stands.
+    const std::string& Response() const { return m_response; }
+    const std::string& FilePath() const { return m_filePath; }
+
+    // Messages of the window.
+    static constexpr const char* kConnectionBusy = "Connection busy...";
+    static constexpr const char* kConnectionBusyLog = "Connection busy";
+    static constexpr const char* kUnableToLocate =
+        "Unable to locate %s. The sever may be temporarily off-line.";
+    static constexpr const char* kNoResults =
+        "Sorry there were no results for your query. Try entering more or less of the song title.";
+    static constexpr const char* kStaleSignal = "Signal from 0x%llx, view has 0x%llx";
+    static constexpr const char* kNoFileName = "no file name: ";
+    static constexpr const char* kUnsupportedProtocol = "Unsupported protocol: ";
+    static constexpr const char* kCannotWrite = "Error opening file %s for writing data";
+    static constexpr const char* kNoSession = "error opening internet session.";
+    static constexpr const char* kSessionException = "CInternetException opening internet session.";
+    static constexpr const char* kSessionExceptionLog = "CInternetException.";
+    static constexpr const char* kCannotFind = "Cannot find file";
+    static constexpr const char* kCannotFindLog = "Cannot find file.";
+    static constexpr const char* kCannotGet = "Cannot get file";
+    // Messages of the catalogue.
+    static constexpr const char* kAskAdd = "Are you sure you wish to add this server query?";
+    static constexpr const char* kAskModify = "Are you sure you wish to modify this server query?";
+    static constexpr const char* kBuiltInReset =
+        "This query had a default value set by FRW. It will be reset next time you start the application. If "
+        "you believe there is a problem with the query please notify us via our website.";
+    static constexpr const char* kNotStored = "There is no stored query for this server";
+    static constexpr const char* kCannotDeleteBuiltIn =
+        "You cannot delete this query. It has a default value set by FRW. If you believe there is a problem "
+        "with the query please notify us via our website.";
+    static constexpr const char* kAskDelete = "Are you sure you wish to delete the query for %s?";
+    static constexpr const char* kNoCustomQueries = "There are no custom queries to delete";
+
+    static constexpr const char* kAdvancedUser = "Advanced User";
+    static constexpr const char* kBasicUser = "Basic User";
+    static constexpr const char* kDefaultSearchText = "Life";
+    // The agent name of the FTP session.
+    static constexpr const char* kFtpAgent = "Getting Chord File";
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(platform::DataExchange& dx) override;
+    bool event(QEvent* e) override;
+
+private:
+    void LoadCatalogue();
+    void FillResults();
+    void SaveResults();
+    void RestoreResults();
+    void AddResult(const std::string& title, const std::string& link);
+    void ResetResults();
+    void DownloadByFtp(const std::string& title);
+    void SaveAndOpenFile(const std::string& response, const std::string& filePath);
+    void OpenSong(const std::string& file);
+    void UpdateCaption(CPollSocket* socket);
+    void DeleteSocket();
+    bool IsCurrentSocket(unsigned long long socket) const;
+    void Enable(int id, bool on);
+    bool Enabled(int id) const;
+    QListWidget* Results() const;
+    QComboBox* Servers() const;
+    std::string ServerText() const;
+
+    CMessageDlg& m_messages;
+    CSearchCatalogue m_catalogue;
+    QString m_searchText;
+    QString m_serverText;
+    QString m_queryFormat;
+    QString m_linkText;
+    int m_selectedResult = -1;
+    std::string m_response;
+    std::unique_ptr<CPollSocket> m_socket;
+    std::string m_request;
+    std::string m_scheme;
+    std::string m_fileHost;
+    std::string m_filePath;
+    int m_connectedState = 0;
+    bool m_redirect = false;
+    CResultSnapshot m_snapshot;
+};
+
+} // namespace fw

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "search/logic/link_text.h"
+
+#include <string>
+
+// The search's own settings, each a text value under the product key with a default that is
+// written back when the value is not set.
+namespace fw {
+
+// The host names by which links are rewritten before they are shown or fetched.
+inline constexpr const char* kSongSearchSiteSetting = "SongSearchSite";
+inline constexpr const char* kChordArchiveSetting = "ChordArchiveHost";
+inline constexpr const char* kChordArchivePrintSetting = "ChordArchivePrintHost";
+// The sender address of file requests, and the address given as the password of anonymous FTP.
+inline constexpr const char* kFromAddressSetting = "FileRequestFrom";
+inline constexpr const char* kFtpAddressSetting = "AnonymousFtpAddress";
+// Seconds without a byte after which an FTP download gives up.
+inline constexpr const char* kStallSecondsSetting = "DownloadStallSeconds";
+
+inline constexpr const char* kDefaultSongSearchSite = "songsearch.example";
+inline constexpr const char* kDefaultChordArchive = "chords.archive.example";
+inline constexpr const char* kDefaultChordArchivePrint = "print.chords.archive.example";
+inline constexpr int kDefaultStallSeconds = 30;
+
+// A setting's text, or `fallback` when it is not set; with `writeBack` the fallback is then
+// stored, as the program's settings are on first use.
+std::string SearchSetting(const char* name, const std::string& fallback, bool writeBack = true);
+
+LinkHosts LinkHostsFromSettings(bool writeBack = true);
+std::string FileRequestFromAddress();
+std::string AnonymousFtpAddress();
+// At least 1.
+int DownloadStallSeconds();
+
+} // namespace fw

@@ -1,0 +1,177 @@
+// fretwise-tool results, query and search, run as a user runs them: the real binary, saved pages
+// and a real search host on loopback.
+#include "platform/private_network.h"
+#include "platform/test_environment.h"
+#include "support/run_process.h"
+#include "test_servers.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace fw::test {
+namespace {
+
+std::string Fixture(const std::string& name)
+{
+    return (std::filesystem::path(FW_FIXTURES_DIR) / "search" / name).string();
+}
+
+ProcessResult Tool(std::vector<std::string> args)
+{
+    args.insert(args.begin(), FW_TOOL_PATH);
+    return RunProcess(args);
+}
+
+class SearchToolTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(InPrivateNetwork()) << "cannot enter a private network namespace"; }
+    TestEnvironment m_env;
+};
+
+TEST_F(SearchToolTest, ResultsListsASavedPagesChordFilesWithTheirLinksAsFetched)
+{
+    const ProcessResult run = Tool({"results", Fixture("link-list.html"), "--server", "songs.example"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const nlohmann::json page = nlohmann::json::parse(run.out);
+    EXPECT_TRUE(page["extensionRule"].get<bool>());
+    ASSERT_EQ(page["entries"].size(), 6u);
+    EXPECT_EQ(page["entries"][0],
+              (nlohmann::json{{"title", "LET IT BE (let_it_be.crd)"},
+                              {"link", "http://songs.example/tabs/b/beatles/let_it_be.crd"},
+                              {"url", "http://songs.example/tabs/b/beatles/let_it_be.crd"},
+                              {"scheme", "http"}}));
+    EXPECT_EQ(page["entries"][2]["link"], "http://mirror.songs.example/pub/let%20it%20be.chopro");
+    EXPECT_EQ(page["entries"][2]["url"], "http://mirror.songs.example/pub/let it be.chopro");
+}
+
+TEST_F(SearchToolTest, ResultsTakesTheCountryTheRedirectFlagAndStandardInput)
+{
+    ProcessResult run = Tool(
+        {"results", Fixture("table-of-songs.html"), "--server", "a.QWERTY.example", "--country", "Holland"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    nlohmann::json page = nlohmann::json::parse(run.out);
+    ASSERT_EQ(page["entries"].size(), 2u);
+    EXPECT_EQ(page["entries"][1]["title"], "Wonderful Tonight");
+    EXPECT_FALSE(page["extensionRule"].get<bool>());
+
+    run = Tool({"results", Fixture("table-of-songs.html"), "--server", "a.QWERTY.example", "--redirect"});
+    EXPECT_EQ(nlohmann::json::parse(run.out)["entries"].size(), 8u);
+
+    // Standard input, with its line feeds made CR LF as the window takes an answer.
+    run = RunProcess({"/bin/sh", "-c",
+                      std::string("printf '<PRE>\\n<a href=/x.txt>X\\n</a>' | ") + FW_TOOL_PATH +
+                          " results - --server h.example"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    page = nlohmann::json::parse(run.out);
+    EXPECT_EQ(page["entries"][0]["title"], "X\r\n (x.txt)");
+
+    // An accented UTF-8 title stays UTF-8; other bytes are read as Latin-1.
+    std::ofstream(m_env.Root() / "accents.html", std::ios::binary)
+        << "<a href=/caf%C3%A9.txt>Caf\xC3\xA9</a><a href=/b.txt>\xE9t\xE9</a>";
+    run = Tool({"results", (m_env.Root() / "accents.html").string(), "--server", "h.example"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    page = nlohmann::json::parse(run.out);
+    EXPECT_EQ(page["entries"][0]["title"], "CAF\xC3\xA9 (caf\xC3\xA9.txt)");
+    EXPECT_EQ(page["entries"][1]["title"], "\xC3\xA9T\xC3\xA9 (b.txt)");
+}
+
+TEST_F(SearchToolTest, QueryPrintsTheRequestLineAsJsonText)
+{
+    ProcessResult run = Tool({"query", "let", "it", "be", "--format", "/search?song=%s&x=%%"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "\"GET /search?song=let+it+be&x=%\\n\"\n");
+    run = Tool({"query", "", "--format", "/s?q=%s"});
+    EXPECT_EQ(run.out, "\"GET /s?q=Life\\n\"\n");
+    run = Tool({"query", "two  blanks", "--format", "/s?q=%s"});
+    EXPECT_EQ(run.out, "\"GET /s?q=two++blanks\\n\"\n");
+}
+
+TEST_F(SearchToolTest, UsageErrorsExitWithTwo)
+{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"results", Fixture("link-list.html")},
+             {"results", "--server", "h.example"},
+             {"results", Fixture("link-list.html"), "--server", "h", "--colour", "red"},
+             {"query", "x"},
+#ifdef FW_TOOL_SEARCHES
+             {"search", "x", "--format", "/%s"},
+             {"search", "x", "--server", "h.example"},
+             {"search", "x", "--server", "h.example", "--format", "/%s", "--port", "70000"},
+#endif
+         }) {
+        const ProcessResult run = Tool(args);
+        EXPECT_EQ(run.exitCode, 2) << args[0] << " " << args[1];
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("fretwise-tool: ", 0), 0u) << run.err;
+    }
+}
+
+TEST_F(SearchToolTest, APageThatCannotBeReadExitsWithOne)
+{
+    const ProcessResult run =
+        Tool({"results", (m_env.Root() / "missing.html").string(), "--server", "h.example"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("fretwise-tool: cannot open ", 0), 0u) << run.err;
+}
+
+#ifdef FW_TOOL_SEARCHES
+// The search itself, which fretwise-tool hands over to fretwise-tool-qt.
+TEST_F(SearchToolTest, SearchAsksTheHostAndListsItsAnswer)
+{
+    std::ifstream in(Fixture("link-list.html"), std::ios::binary);
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TestServer server({.kind = ServerKind::SearchHost, .answer = page});
+    const ProcessResult run = Tool({"search", "let", "it", "be", "--server", "127.0.0.1", "--format",
+                                    "/search?q=%s", "--port", std::to_string(server.Port())});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(server.Requests(), (std::vector<std::string>{std::string("GET /search?q=let+it+be\n\0", 25)}));
+    const nlohmann::json result = nlohmann::json::parse(run.out);
+    ASSERT_EQ(result["entries"].size(), 6u);
+    EXPECT_EQ(result["entries"][0]["link"], "http://127.0.0.1/tabs/b/beatles/let_it_be.crd");
+}
+
+TEST_F(SearchToolTest, SearchWithoutChordFilesListsNothingAndSucceeds)
+{
+    TestServer server({.kind = ServerKind::SearchHost, .answer = "<html>No results</html>"});
+    const ProcessResult run = Tool({"search", "x", "--server", "localhost", "--format", "/q?%s", "--port",
+                                    std::to_string(server.Port())});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "{\"entries\":[],\"extensionRule\":false}\n");
+}
+
+TEST_F(SearchToolTest, SearchFailsWithOneWhenTheHostCannotBeHadOrMisbehaves)
+{
+    ProcessResult run = Tool({"search", "x", "--server", "no-such-host.invalid", "--format", "/q?%s"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(
+        run.err,
+        "fretwise-tool: Unable to locate no-such-host.invalid. The sever may be temporarily off-line.\n");
+    EXPECT_EQ(run.out, "");
+
+    run = Tool({"search", "x", "--server", "127.0.0.1", "--format", "/q?%s", "--port",
+                std::to_string(RefusedPort())});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "fretwise-tool: Unable to locate 127.0.0.1. The sever may be temporarily off-line.\n");
+
+    TestServer reset({.kind = ServerKind::SearchHost, .answer = {}, .fault = ServerFault::ResetAfterRequest});
+    run = Tool(
+        {"search", "x", "--server", "127.0.0.1", "--format", "/q", "--port", std::to_string(reset.Port())});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "fretwise-tool: the connection to 127.0.0.1 broke off\n");
+
+    TestServer stall({.kind = ServerKind::SearchHost, .answer = {}, .fault = ServerFault::Stall});
+    run = Tool({"search", "x", "--server", "127.0.0.1", "--format", "/q", "--port",
+                std::to_string(stall.Port()), "--timeout", "1"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "fretwise-tool: no answer from 127.0.0.1 for 1 seconds\n");
+}
+
+#endif
+
+} // namespace
+} // namespace fw::test

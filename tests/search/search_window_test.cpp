@@ -1,0 +1,733 @@
+// The Search Internet window in the real program offscreen: searches and downloads against real
+// hosts on loopback (on port 80, in the test program's private network namespace), every failure
+// with its message, and the catalogue of search servers in the settings.
+#include "platform/internet_client.h"
+#include "platform/loopback_ftp_server.h"
+#include "platform/private_network.h"
+#include "platform/window/posted_message.h"
+#include "search/poll_socket.h"
+#include "search/search_internet_dlg.h"
+#include "search/socket_messages.h"
+#include "shell/shell_fixture.h"
+#include "socket_recorder.h"
+#include "test_servers.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace fw::test {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace fw::res;
+
+const std::string kOk = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n";
+
+std::string Setting(const std::string& name)
+{
+    std::string value;
+    return GetRegistryString(kProductKey, name, value) ? value : "(not set)";
+}
+
+// A file host that answers each path with its own file, and 404 for any other.
+ServerOptions FileHost(std::string address, std::map<std::string, std::string> files)
+{
+    ServerOptions options{
+        .kind = ServerKind::FileHost, .answer = {}, .port = 80, .address = std::move(address)};
+    options.respond = [files = std::move(files)](const std::string& request) {
+        const std::size_t start = request.find(' ') + 1;
+        const std::string path = request.substr(start, request.find(' ', start) - start);
+        const auto it = files.find(path);
+        return it != files.end() ? it->second : std::string("HTTP/1.1 404 Not Found\r\n\r\nno such file");
+    };
+    return options;
+}
+
+ServerOptions SearchHost(std::string page, std::string address = "127.0.0.1")
+{
+    return ServerOptions{
+        .kind = ServerKind::SearchHost, .answer = std::move(page), .port = 80, .address = std::move(address)};
+}
+
+class SearchWindowTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(InPrivateNetwork()) << "cannot enter a private network namespace";
+        ShellTest::SetUp();
+        for (const char* proxy :
+             {"http_proxy", "HTTP_PROXY", "ftp_proxy", "FTP_PROXY", "all_proxy", "ALL_PROXY"})
+            Env().Set(proxy, std::nullopt);
+    }
+    void TearDown() override
+    {
+        platform::SetInternetClientFactory({});
+        ShellTest::TearDown();
+    }
+
+    // The program with these search servers built in, and the search window shown.
+    void StartWithServers(const std::vector<std::pair<std::string, std::string>>& servers)
+    {
+        SetRegistryString(kProductKey, "SearchEngineCount", std::to_string(servers.size()));
+        for (std::size_t i = 0; i < servers.size(); ++i) {
+            SetRegistryString(kProductKey, "SearchEngineServer" + std::to_string(i + 1), servers[i].first);
+            SetRegistryString(kProductKey, "SearchEngineQueryFormat" + std::to_string(i + 1),
+                              servers[i].second);
+        }
+        Start();
+        Command(ID_SEARCH_INTERNET);
+        Idle();
+        QObject::connect(&Search(), &QWidget::windowTitleChanged, &Search(),
+                         [this](const QString& title) { captions.push_back(title.toStdString()); });
+        QObject::connect(&Frame(), &QWidget::windowTitleChanged, &Frame(),
+                         [this](const QString& title) { titles.push_back(title.toStdString()); });
+    }
+
+    CSearchInternetDlg& Search() { return app->SearchDlg(); }
+    QPushButton* Button(int id) { return Search().ItemAs<QPushButton>(id); }
+    QLineEdit* Line(int id) { return Search().ItemAs<QLineEdit>(id); }
+    QListWidget* Results() { return Search().ItemAs<QListWidget>(IDC_RESULTS); }
+    QComboBox* Servers() { return Search().ItemAs<QComboBox>(IDC_SEARCH_SERVER); }
+    bool Enabled(int id) { return Search().Item(id)->isEnabled(); }
+    void Click(int id) { Button(id)->click(); }
+
+    std::vector<std::string> ResultTitles()
+    {
+        std::vector<std::string> list;
+        for (int row = 0; row < Results()->count(); ++row)
+            list.push_back(Results()->item(row)->text().toStdString());
+        return list;
+    }
+    // A click or a double click on a result, as the user makes it.
+    void ClickResult(int row, bool twice = false)
+    {
+        const QRect item = Results()->visualItemRect(Results()->item(row));
+        const QPoint at(item.left() + 8, item.center().y());
+        // A double click is told from two clicks by the window system: it goes to the window.
+        if (twice)
+            QTest::mouseDClick(Search().windowHandle(), Qt::LeftButton, {},
+                               Results()->viewport()->mapTo(&Search(), at));
+        else
+            QTest::mouseClick(Results()->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    // Until the window is idle again: no transfer socket and Search Now enabled.
+    bool UntilIdle(std::chrono::milliseconds limit = 20s)
+    {
+        return RunUntil([this] { return Search().TransferSocket() == nullptr && Enabled(IDC_SEARCH_NOW); },
+                        limit);
+    }
+    void Search(const std::string& words)
+    {
+        Line(IDC_SEARCH_TEXT)->setText(QString::fromStdString(words));
+        Click(IDC_SEARCH_NOW);
+    }
+    std::string SongText() { return View() ? View()->toPlainText().toStdString() : std::string(); }
+    std::string Log() { return ReadFileBytes(Env().DataFolder() / "FRW.log"); }
+    // Whether `wanted` appear among `seen` in this order.
+    static bool InOrder(const std::vector<std::string>& seen, const std::vector<std::string>& wanted)
+    {
+        std::size_t next = 0;
+        for (const std::string& s : seen) {
+            if (next < wanted.size() && s.find(wanted[next]) != std::string::npos)
+                ++next;
+        }
+        return next == wanted.size();
+    }
+
+    std::vector<std::string> captions;
+    std::vector<std::string> titles;
+};
+
+const std::string kPage = "<html><body><h1>Results</h1><ul>\n"
+                          "<li><a href=\"http://127.0.0.2/songs/beta.crd\">Beta song</a>\n"
+                          "<li><a href=\"http://127.0.0.2/songs/alpha.txt\">alpha Song</a>\n"
+                          "<li><a href=\"/help.html\">Help</a>\n"
+                          "</ul></body></html>\n";
+
+TEST_F(SearchWindowTest, SearchNowListsTheChordFilesAndADoubleClickOpensOneAsASong)
+{
+    TestServer files(
+        FileHost("127.0.0.2", {{"/songs/alpha.txt", kOk + "Am F\nplain words\n"},
+                               {"/songs/beta.crd", kOk + "<html><PRE>\nC G\nLet it be\n</pre>\n"}}));
+    TestServer search(SearchHost(kPage));
+    ASSERT_TRUE(files.Listening() && search.Listening());
+    StartWithServers({{"127.0.0.1", "/search?q=%s"}});
+    EXPECT_TRUE(Search().isVisible());
+    EXPECT_TRUE(Frame().QueryCommand(ID_SEARCH_INTERNET).Checked());
+    EXPECT_EQ(Line(IDC_SEARCH_TEXT)->text(), "Life");
+    EXPECT_EQ(Line(IDC_QUERY_FORMAT)->text(), "/search?q=%s");
+
+    Search("let it be");
+    EXPECT_FALSE(Enabled(IDC_SEARCH_NOW));
+    EXPECT_TRUE(app->MessageDlg().isVisible());
+    EXPECT_EQ(app->MessageDlg().Text(), "Searching 127.0.0.1...");
+    ASSERT_TRUE(UntilIdle());
+
+    EXPECT_EQ(search.Requests(), (std::vector<std::string>{std::string("GET /search?q=let+it+be\n\0", 25)}));
+    EXPECT_EQ(ResultTitles(), (std::vector<std::string>{"ALPHA SONG (alpha.txt)", "BETA SONG (beta.crd)"}));
+    EXPECT_EQ(Results()->currentRow(), 0);
+    EXPECT_TRUE(Enabled(IDC_DOWNLOAD));
+    EXPECT_FALSE(Enabled(IDC_STOP_DOWNLOAD));
+    EXPECT_FALSE(app->MessageDlg().isVisible());
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(InOrder(titles, {"(Connecting to query host)", "(Connected to query host)",
+                                 "(Awaiting query response)", "(Receiving query response)", "(Off-Line)"}))
+        << ::testing::PrintToString(titles);
+    ASSERT_FALSE(captions.empty());
+    EXPECT_EQ(captions.front(), "Looking up 127.0.0.1...");
+    EXPECT_EQ(captions.back(), "Searching Internet : Off-Line");
+    for (std::size_t i = 1; i + 1 < captions.size(); ++i)
+        EXPECT_NE(captions[i].find("query "), std::string::npos) << captions[i];
+
+    // Advanced mode shows the link of the result the user picks.
+    Click(IDC_ADVANCED_USER);
+    EXPECT_EQ(Button(IDC_ADVANCED_USER)->text(), "Basic User");
+    EXPECT_TRUE(Line(IDC_LINK)->isVisible());
+    EXPECT_TRUE(Line(IDC_QUERY_FORMAT)->isVisible());
+    EXPECT_FALSE(Search().Item(IDC_ADVANCED_HINT)->isVisible());
+    EXPECT_FALSE(Search().Item(IDC_MIRROR_COUNTRY)->isVisible());
+    EXPECT_FALSE(Search().Item(IDC_RESPONSE_TEXT)->isVisible());
+    ClickResult(1);
+    EXPECT_EQ(Line(IDC_LINK)->text(), "http://127.0.0.2/songs/beta.crd");
+    ClickResult(0);
+    EXPECT_EQ(Line(IDC_LINK)->text(), "http://127.0.0.2/songs/alpha.txt");
+
+    // A file without preformatted text is saved whole, its header lines and line ends included.
+    captions.clear();
+    titles.clear();
+    ClickResult(0, true);
+    EXPECT_EQ(app->MessageDlg().Text(), "Downloading ALPHA SONG (alpha.txt) over HTTP");
+    ASSERT_TRUE(RunUntil([this] { return Doc() != nullptr && Doc()->Title() == "alpha.txt"; }));
+    ASSERT_TRUE(UntilIdle());
+    const std::string request = files.Requests().at(0);
+    EXPECT_EQ(request.substr(0, request.find('\n')), "GET /songs/alpha.txt HTTP/1.1");
+    EXPECT_NE(request.find("\nFrom: songs@fretwise.example.org\nHost: 127.0.0.2\nUser-Agent: FRW\n\n"),
+              std::string::npos);
+    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "alpha.txt"),
+              "HTTP/1.1 200 OK\r\r\nContent-Type: text/plain\r\r\n\r\r\nAm F\r\nplain words\r\n");
+    EXPECT_TRUE(InOrder(titles, {"(Connecting to file host)", "(Connected to file host)", "(Awaiting file)",
+                                 "(Receiving file)", "(Off-Line)"}))
+        << ::testing::PrintToString(titles);
+    EXPECT_EQ(captions.front(), "Looking up 127.0.0.2...");
+    EXPECT_EQ(captions.back(), "Searching Internet : Off-Line");
+    EXPECT_EQ(ResultTitles().size(), 2u);
+
+    // With preformatted text only that text is kept.
+    ClickResult(1, true);
+    ASSERT_TRUE(RunUntil([this] { return Doc() != nullptr && Doc()->Title() == "beta.crd"; }));
+    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "beta.crd"), "\r\nC G\r\nLet it be\r\n\n");
+    EXPECT_NE(SongText().find("Let it be"), std::string::npos);
+    EXPECT_TRUE(asked.empty()) << asked.front();
+}
+
+TEST_F(SearchWindowTest, ADownloadNeverReplacesAFileOfTheSameName)
+{
+    TestServer files(
+        FileHost("127.0.0.2", {{"/songs/alpha.txt", kOk + "new"}, {"/songs/beta.crd", kOk + "b"}}));
+    TestServer search(SearchHost(kPage));
+    StartWithServers({{"127.0.0.1", "/search?q=%s"}});
+    WriteFileBytes(std::filesystem::current_path() / "alpha.txt", "my own song");
+    WriteFileBytes(std::filesystem::current_path() / "alpha (2).txt", "another of mine");
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    Click(IDC_DOWNLOAD);
+    ASSERT_TRUE(RunUntil([this] { return Doc() != nullptr && Doc()->Title() == "alpha (3).txt"; }));
+    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "alpha.txt"), "my own song");
+    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "alpha (2).txt"), "another of mine");
+    EXPECT_NE(ReadFileBytes(std::filesystem::current_path() / "alpha (3).txt").find("new"),
+              std::string::npos);
+}
+
+TEST_F(SearchWindowTest, ARedirectAnswerIsFollowedToItsLastLinkAndTheListComesBack)
+{
+    const std::string moved = "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.2/moved/zulu.crd\r\n\r\n"
+                              "<a href=\"http://127.0.0.2/moved/a.txt\">first</a>"
+                              "<a href=\"http://127.0.0.2/moved/zulu.crd\">zulu</a>";
+    TestServer files(FileHost("127.0.0.2", {{"/songs/alpha.txt", moved},
+                                            {"/moved/zulu.crd", kOk + "<pre>Zulu chords</pre>"},
+                                            {"/moved/a.txt", kOk + "A"}}));
+    TestServer search(SearchHost(kPage));
+    StartWithServers({{"127.0.0.1", "/search?q=%s"}});
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    const std::vector<std::string> listed = ResultTitles();
+
+    // The file answer is a redirect: its links are listed, the last is fetched, and the list of
+    // the search comes back once that file is in.
+    std::vector<std::vector<std::string>> lists;
+    QObject::connect(Results()->model(), &QAbstractItemModel::rowsInserted, Results(),
+                     [this, &lists] { lists.push_back(ResultTitles()); });
+    Click(IDC_DOWNLOAD);
+    ASSERT_TRUE(RunUntil([this] { return Doc() != nullptr && Doc()->Title() == "zulu.crd"; }));
+    ASSERT_TRUE(RunUntil([this, &listed] { return ResultTitles() == listed; }));
+    EXPECT_TRUE(std::find(lists.begin(), lists.end(),
+                          std::vector<std::string>{"FIRST (a.txt)", "ZULU (zulu.crd)"}) != lists.end());
+    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "zulu.crd"), "Zulu chords\n");
+    EXPECT_EQ(files.Requests().size(), 2u);
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(SearchWindowTest, ARedirectingQueryAnswerListsItsResultsAndFetchesTheLast)
+{
+    TestServer files(FileHost("127.0.0.2", {{"/b.crd", kOk + "<PRE>B</PRE>"}, {"/a.crd", kOk + "A"}}));
+    TestServer search(SearchHost("HTTP/1.1 302 Moved\r\n\r\n<a href=http://127.0.0.2/b.crd>b</a>"
+                                 "<a href=http://127.0.0.2/a.crd>a</a>"));
+    StartWithServers({{"127.0.0.1", "/search?q=%s"}});
+    Search("x");
+    ASSERT_TRUE(RunUntil([this] { return Doc() != nullptr && Doc()->Title() == "b.crd"; }));
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "b.crd"), "B\n");
+    // The list comes back as it was when the redirect answer came: Search Now had emptied it.
+    EXPECT_TRUE(ResultTitles().empty());
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(SearchWindowTest, AnFtpLinkIsFetchedFromARealFtpServerAndOpened)
+{
+    const std::filesystem::path served = Env().Root() / "ftp";
+    WriteFileBytes(served / "pub" / "tune.crd", "G D Em C\r\nover ftp\r\n");
+    LoopbackFtpServer ftp(served, 21);
+    TestServer search(SearchHost("<a href=\"ftp://127.0.0.1/pub/tune.crd\">Tune</a>"
+                                 "<a href=\"ftp://127.0.0.1/pub/missing.crd\">Gone</a>"));
+    SetRegistryString(kProductKey, "DownloadStallSeconds", "5");
+    StartWithServers({{"127.0.0.1", "/search?q=%s"}});
+    Search("tune");
+    ASSERT_TRUE(UntilIdle());
+    ASSERT_EQ(ResultTitles(), (std::vector<std::string>{"GONE (missing.crd)", "TUNE (tune.crd)"}));
+
+    ClickResult(1, true);
+    ASSERT_TRUE(RunUntil([this] { return Doc() != nullptr && Doc()->Title() == "tune.crd"; }, 5s));
+    EXPECT_EQ(ReadFileBytes(Env().DataFolder() / "tune.crd"), "G D Em C\r\nover ftp\r\n");
+    EXPECT_EQ(SongText(), "G D Em C\nover ftp\n");
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    EXPECT_TRUE(Enabled(IDC_SEARCH_NOW) && Enabled(IDC_DOWNLOAD) && !Enabled(IDC_STOP_DOWNLOAD));
+    EXPECT_FALSE(app->MessageDlg().isVisible());
+
+    ClickResult(0, true);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Cannot find file", "Cannot get file"}));
+    EXPECT_FALSE(std::filesystem::exists(Env().DataFolder() / "missing.crd"));
+    const std::string log = Log();
+    EXPECT_NE(log.find("Cannot find file."), std::string::npos);
+    EXPECT_NE(log.find("Cannot get file"), std::string::npos);
+    EXPECT_TRUE(Enabled(IDC_SEARCH_NOW) && Enabled(IDC_DOWNLOAD));
+}
+
+TEST_F(SearchWindowTest, AnFtpServerThatNeverAnswersIsGivenUpAfterTheStallTime)
+{
+    TestServer silent(
+        {.kind = ServerKind::SearchHost, .answer = {}, .fault = ServerFault::NeverRead, .port = 21});
+    TestServer search(SearchHost("<a href=\"ftp://127.0.0.1/pub/tune.crd\">Tune</a>"));
+    SetRegistryString(kProductKey, "DownloadStallSeconds", "1");
+    StartWithServers({{"127.0.0.1", "/search?q=%s"}});
+    Search("tune");
+    ASSERT_TRUE(UntilIdle());
+    Click(IDC_DOWNLOAD);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(asked[0].empty());
+    EXPECT_TRUE(Enabled(IDC_SEARCH_NOW) && Enabled(IDC_DOWNLOAD) && !Enabled(IDC_STOP_DOWNLOAD));
+    EXPECT_FALSE(app->MessageDlg().isVisible());
+}
+
+// An internet client of the test's own that logs in nowhere and records the login it was given.
+class RefusingClient : public platform::IInternetClient
+{
+public:
+    explicit RefusingClient(platform::FtpLogin& login) : m_login(login) {}
+    std::unique_ptr<platform::IHttpResponse> OpenHttp(const platform::HttpRequest&,
+                                                      platform::InternetStatus& status) override
+    {
+        status = platform::InternetStatus::CannotSend;
+        return nullptr;
+    }
+    std::unique_ptr<platform::IFtpConnection> OpenFtp(const platform::FtpLogin& login,
+                                                      std::string& errorText) override
+    {
+        m_login = login;
+        errorText = "530 Login incorrect.";
+        return nullptr;
+    }
+
+private:
+    platform::FtpLogin& m_login;
+};
+
+TEST_F(SearchWindowTest, EveryFailureOfAnFtpDownloadGivesItsMessage)
+{
+    TestServer search(SearchHost("<a href=\"ftp://127.0.0.1/pub/tune.crd\">Tune</a>"));
+    StartWithServers({{"127.0.0.1", "/search?q=%s"}});
+    Search("tune");
+    ASSERT_TRUE(UntilIdle());
+    auto download = [this] {
+        asked.clear();
+        Click(IDC_DOWNLOAD);
+        EXPECT_TRUE(Enabled(IDC_SEARCH_NOW) && Enabled(IDC_DOWNLOAD) && !Enabled(IDC_STOP_DOWNLOAD));
+        EXPECT_FALSE(app->MessageDlg().isVisible());
+        return asked;
+    };
+
+    platform::InternetOptions used;
+    platform::FtpLogin login;
+    for (platform::InternetStatus failure :
+         {platform::InternetStatus::NoSession, platform::InternetStatus::SessionError}) {
+        platform::SetInternetClientFactory(
+            [&used, failure](const platform::InternetOptions& options, platform::InternetStatus& status) {
+                used = options;
+                status = failure;
+                return std::unique_ptr<platform::IInternetClient>();
+            });
+        EXPECT_EQ(download(),
+                  (std::vector<std::string>{failure == platform::InternetStatus::NoSession
+                                                ? "error opening internet session."
+                                                : "CInternetException opening internet session."}));
+    }
+    EXPECT_EQ(used.agent, "Getting Chord File");
+    EXPECT_EQ(used.stallTimeoutSeconds, 30);
+    EXPECT_NE(Log().find("<0> CInternetException."), std::string::npos);
+    EXPECT_NE(Log().find("<0> error opening internet session."), std::string::npos);
+
+    platform::SetInternetClientFactory(
+        [&login](const platform::InternetOptions&, platform::InternetStatus& status) {
+            status = platform::InternetStatus::Ok;
+            return std::unique_ptr<platform::IInternetClient>(std::make_unique<RefusingClient>(login));
+        });
+    EXPECT_EQ(download(), (std::vector<std::string>{"530 Login incorrect."}));
+    EXPECT_EQ(login.host, "127.0.0.1");
+    EXPECT_EQ(login.port, 21u);
+    EXPECT_EQ(login.user, "anonymous");
+    EXPECT_EQ(login.password, "support@fretwise.example.org");
+    EXPECT_FALSE(login.passive);
+    EXPECT_EQ(Setting("AnonymousFtpAddress"), "support@fretwise.example.org");
+
+    // The real client, with nothing listening on port 21.
+    platform::SetInternetClientFactory({});
+    const std::vector<std::string> refused = download();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_FALSE(refused[0].empty());
+}
+
+TEST_F(SearchWindowTest, AFileNameThatCannotBeUsedGivesTempCrdOrItsMessage)
+{
+    const std::string longName(300, 'n');
+    TestServer files(
+        FileHost("127.0.0.2", {{"/a%0Ab.txt", kOk + "odd name"}, {"/" + longName + ".txt", kOk + "long"}}));
+    TestServer search(SearchHost("<a href=\"http://127.0.0.2/a%0Ab.txt\">a</a><a href=\"http://127.0.0.2/" +
+                                 longName + ".txt\">b</a>"));
+    StartWithServers({{"127.0.0.1", "/q?%s"}});
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    ASSERT_EQ(Results()->count(), 2);
+
+    // The decoded name holds a line feed: the file becomes temp.crd in the song folder.
+    Click(IDC_DOWNLOAD);
+    ASSERT_TRUE(RunUntil([this] { return Doc() != nullptr && Doc()->Title() == "temp.crd"; }));
+    EXPECT_NE(ReadFileBytes(std::filesystem::current_path() / "temp.crd").find("odd name"),
+              std::string::npos);
+
+    ClickResult(1, true);
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_EQ(asked, (std::vector<std::string>{"Error opening file " + longName + ".txt for writing data"}));
+    EXPECT_EQ(Doc()->Title(), "temp.crd");
+}
+
+TEST_F(SearchWindowTest, AHostThatCannotBeReachedGivesItsMessageAndLeavesTheWindowUsable)
+{
+    StartWithServers({{"no-such-host.invalid", "/q?%s"}, {"127.0.0.9", "/q?%s"}});
+    Search("x");
+    EXPECT_EQ(asked, (std::vector<std::string>{"Unable to locate no-such-host.invalid. The sever may be "
+                                               "temporarily off-line."}));
+    EXPECT_TRUE(Enabled(IDC_SEARCH_NOW));
+    EXPECT_FALSE(Enabled(IDC_STOP_DOWNLOAD));
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_FALSE(app->MessageDlg().isVisible());
+
+    // A refused connection fails later, on the socket's event: logged, no message.
+    asked.clear();
+    Servers()->setCurrentIndex(1);
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    RunFor(20ms);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_NE(Log().find("Got error 10061 while trying to connect to server"), std::string::npos);
+    EXPECT_FALSE(app->MessageDlg().isVisible());
+    EXPECT_TRUE(Enabled(IDC_SEARCH_NOW));
+}
+
+TEST_F(SearchWindowTest, AResetOrAnAnswerWithoutChordFilesEndsInTheNoResultsMessage)
+{
+    TestServer reset({.kind = ServerKind::SearchHost,
+                      .answer = {},
+                      .fault = ServerFault::ResetAfterRequest,
+                      .port = 80,
+                      .address = "127.0.0.1"});
+    TestServer empty(SearchHost("<html>nothing <a href=/x.html>here</a></html>", "127.0.0.3"));
+    StartWithServers({{"127.0.0.1", "/q?%s"}, {"127.0.0.3", "/q?%s"}});
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_EQ(asked, (std::vector<std::string>{CSearchInternetDlg::kNoResults}));
+    EXPECT_NE(Log().find("Got an error on socket 0x"), std::string::npos);
+
+    asked.clear();
+    Servers()->setCurrentIndex(1);
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_EQ(asked, (std::vector<std::string>{CSearchInternetDlg::kNoResults}));
+    EXPECT_TRUE(ResultTitles().empty());
+    EXPECT_FALSE(app->MessageDlg().isVisible());
+}
+
+TEST_F(SearchWindowTest, ALinkWithoutPathOrWithAnotherSchemeGivesItsMessages)
+{
+    // The song search site's "&id=" cut leaves nothing after the scheme.
+    SetRegistryString(kProductKey, "SongSearchSite", "127.0.0.1");
+    TestServer search(
+        SearchHost("<a href=\"http://&id=7.txt\">empty</a><a href=\"gopher://127.0.0.2/x.txt\">old</a>"));
+    StartWithServers({{"127.0.0.1", "/q?%s"}});
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    ASSERT_EQ(ResultTitles(), (std::vector<std::string>{"EMPTY (&id=7.txt)", "OLD (x.txt)"}));
+
+    Click(IDC_DOWNLOAD);
+    EXPECT_EQ(asked, (std::vector<std::string>{"no file name: http://",
+                                               "Unable to locate . The sever may be temporarily off-line."}));
+    EXPECT_TRUE(Enabled(IDC_DOWNLOAD));
+    EXPECT_FALSE(Enabled(IDC_STOP_DOWNLOAD));
+
+    asked.clear();
+    ClickResult(1, true);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Unsupported protocol: gopher://127.0.0.2/x.txt"}));
+    // The download stays in its transfer state until Stop Download.
+    EXPECT_FALSE(Enabled(IDC_DOWNLOAD));
+    EXPECT_TRUE(Enabled(IDC_STOP_DOWNLOAD));
+    Click(IDC_STOP_DOWNLOAD);
+    EXPECT_TRUE(Enabled(IDC_DOWNLOAD) && Enabled(IDC_SEARCH_NOW) && !Enabled(IDC_STOP_DOWNLOAD));
+}
+
+TEST_F(SearchWindowTest, StopDownloadEndsATransferAndSearchNowDuringOneIsRefused)
+{
+    TestServer stalled(FileHost("127.0.0.2", {}));
+    TestServer stall({.kind = ServerKind::FileHost,
+                      .answer = {},
+                      .fault = ServerFault::Stall,
+                      .port = 80,
+                      .address = "127.0.0.4"});
+    // The redirect follow-up leaves Search Now enabled while its file is on the way.
+    TestServer search(SearchHost("HTTP/1.1 302 Found\r\n\r\n<a href=http://127.0.0.4/slow.crd>slow</a>"));
+    StartWithServers({{"127.0.0.1", "/q?%s"}});
+    Search("x");
+    ASSERT_TRUE(RunUntil([&] { return stall.Requests().size() == 1; }));
+    ASSERT_NE(Search().TransferSocket(), nullptr);
+    ASSERT_TRUE(Enabled(IDC_SEARCH_NOW));
+    Search("y");
+    EXPECT_EQ(asked, (std::vector<std::string>{"Connection busy..."}));
+    EXPECT_EQ(app->MessageDlg().Text(), "Searching 127.0.0.1...");
+    EXPECT_TRUE(app->MessageDlg().isVisible());
+    EXPECT_NE(Log().find("Connection busy"), std::string::npos);
+
+    // Hiding the window does not stop the transfer; Stop Download does.
+    Command(ID_SEARCH_INTERNET);
+    Idle();
+    EXPECT_FALSE(Search().isVisible());
+    EXPECT_FALSE(Frame().QueryCommand(ID_SEARCH_INTERNET).Checked());
+    ASSERT_NE(Search().TransferSocket(), nullptr);
+    Click(IDC_STOP_DOWNLOAD);
+    EXPECT_EQ(Search().TransferSocket(), nullptr);
+    EXPECT_EQ(Search().windowTitle(), "Searching Internet : Off-Line");
+    EXPECT_TRUE(Enabled(IDC_SEARCH_NOW) && Enabled(IDC_DOWNLOAD) && !Enabled(IDC_STOP_DOWNLOAD));
+    EXPECT_FALSE(app->MessageDlg().isVisible());
+    RunFor(50ms);
+    EXPECT_EQ(asked.size(), 1u);
+}
+
+TEST_F(SearchWindowTest, StopDownloadWhileIdleEnablesADownloadThatFindsNothing)
+{
+    StartWithServers({{"127.0.0.1", "/q?%s"}});
+    ASSERT_EQ(Results()->count(), 0);
+    Click(IDC_STOP_DOWNLOAD);
+    EXPECT_TRUE(Enabled(IDC_DOWNLOAD));
+    EXPECT_FALSE(Enabled(IDC_STOP_DOWNLOAD));
+    Click(IDC_DOWNLOAD);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(Search().TransferSocket(), nullptr);
+    // No result: the buttons stay as the download set them, until Stop Download.
+    EXPECT_FALSE(Enabled(IDC_SEARCH_NOW) || Enabled(IDC_DOWNLOAD));
+    EXPECT_TRUE(Enabled(IDC_STOP_DOWNLOAD));
+}
+
+TEST_F(SearchWindowTest, TypingInTheServerBoxEmptiesTheResults)
+{
+    TestServer search(SearchHost(kPage));
+    StartWithServers({{"127.0.0.1", "/q?%s"}});
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    ASSERT_EQ(Results()->count(), 2);
+    QTest::keyClicks(Servers()->lineEdit(), QStringLiteral("x"));
+    EXPECT_EQ(Results()->count(), 0);
+    EXPECT_FALSE(Enabled(IDC_DOWNLOAD));
+    EXPECT_TRUE(Enabled(IDC_STOP_DOWNLOAD));
+}
+
+TEST_F(SearchWindowTest, AStaleSocketsCloseIsReportedAndTheWindowCarriesOn)
+{
+    TestServer stall({.kind = ServerKind::SearchHost,
+                      .answer = {},
+                      .fault = ServerFault::Stall,
+                      .port = 80,
+                      .address = "127.0.0.1"});
+    StartWithServers({{"127.0.0.1", "/q?%s"}});
+    Search("x");
+    ASSERT_TRUE(RunUntil([&] { return stall.Requests().size() == 1; }));
+    const unsigned long long old = Search().TransferSocket()->Identity();
+    Click(IDC_STOP_DOWNLOAD);
+    // A close the stopped socket posted late.
+    platform::PostMessage(&Search(), WM_SOCKET_STATUS, SOCKST_CLOSED, static_cast<long long>(old));
+    RunFor(20ms);
+    char expected[80];
+    std::snprintf(expected, sizeof expected, "Signal from 0x%llx, view has 0x0", old);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], expected);
+    EXPECT_EQ(asked[1], CSearchInternetDlg::kNoResults);
+    EXPECT_NE(Log().find(expected), std::string::npos);
+    EXPECT_TRUE(Enabled(IDC_SEARCH_NOW));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The catalogue
+
+TEST_F(SearchWindowTest, AnEmptyStoreGivesNoServersAndTheCountryUsaWhichIsStored)
+{
+    Start();
+    EXPECT_EQ(app->SearchDlg().ItemAs<QComboBox>(IDC_SEARCH_SERVER)->count(), 0);
+    EXPECT_EQ(app->SearchDlg().ItemAs<QLineEdit>(IDC_QUERY_FORMAT)->text(), "");
+    auto* countries = app->SearchDlg().ItemAs<QComboBox>(IDC_MIRROR_COUNTRY);
+    EXPECT_EQ(countries->count(), 8);
+    EXPECT_EQ(countries->currentText(), "USA");
+    EXPECT_EQ(Setting("OLGAMirrorCountry"), "USA");
+}
+
+TEST_F(SearchWindowTest, TheCatalogueListsBuiltInThenCustomEntriesWithErrorForMissingValues)
+{
+    SetRegistryString(kProductKey, "OLGAMirrorCountry", "Atlantis");
+    SetRegistryString(kProductKey, "CustomSearchEngineCount", "2");
+    SetRegistryString(kProductKey, "CustomSearchEngineServer1", "mine.example");
+    SetRegistryString(kProductKey, "CustomSearchEngineQueryFormat1", "/mine?%s");
+    StartWithServers({{"a.example", "/a?%s"}});
+    SetRegistryString(kProductKey, "SearchEngineQueryFormat1", "");
+    ASSERT_EQ(Servers()->count(), 3);
+    EXPECT_EQ(Servers()->itemText(0), "a.example");
+    EXPECT_EQ(Servers()->itemText(1), "mine.example");
+    EXPECT_EQ(Servers()->itemText(2), "ERROR!");
+    EXPECT_EQ(Servers()->itemData(2).toString(), "ERROR!");
+    auto* countries = Search().ItemAs<QComboBox>(IDC_MIRROR_COUNTRY);
+    EXPECT_EQ(countries->count(), 9);
+    EXPECT_EQ(countries->currentText(), "Atlantis");
+
+    Servers()->setCurrentIndex(1);
+    QMetaObject::invokeMethod(Servers(), "activated", Q_ARG(int, 1));
+    EXPECT_EQ(Line(IDC_QUERY_FORMAT)->text(), "/mine?%s");
+
+    countries->setCurrentIndex(5);
+    QMetaObject::invokeMethod(countries, "activated", Q_ARG(int, 5));
+    EXPECT_EQ(Setting("OLGAMirrorCountry"), "Holland");
+}
+
+TEST_F(SearchWindowTest, SavingAddsOrModifiesAnEntryAfterAskingAndWarnsForABuiltInOne)
+{
+    StartWithServers({{"a.example", "/a?%s"}});
+    Click(IDC_ADVANCED_USER);
+    Servers()->setEditText("new.example");
+    Line(IDC_QUERY_FORMAT)->setText("/new?%s");
+    answers = {platform::IDNO};
+    Click(IDC_SAVE_SERVER_QUERY);
+    EXPECT_EQ(asked, (std::vector<std::string>{CSearchInternetDlg::kAskAdd}));
+    EXPECT_EQ(Servers()->count(), 1);
+    EXPECT_EQ(Setting("CustomSearchEngineCount"), "(not set)");
+
+    asked.clear();
+    answers = {platform::IDYES};
+    Click(IDC_SAVE_SERVER_QUERY);
+    EXPECT_EQ(asked, (std::vector<std::string>{CSearchInternetDlg::kAskAdd}));
+    ASSERT_EQ(Servers()->count(), 2);
+    EXPECT_EQ(Servers()->itemText(1), "new.example");
+    EXPECT_EQ(Setting("CustomSearchEngineCount"), "1");
+    EXPECT_EQ(Setting("CustomSearchEngineServer1"), "new.example");
+    EXPECT_EQ(Setting("CustomSearchEngineQueryFormat1"), "/new?%s");
+
+    // A name that differs only in case is the same entry.
+    asked.clear();
+    Servers()->setEditText("NEW.Example");
+    Line(IDC_QUERY_FORMAT)->setText("/newer?%s");
+    answers = {platform::IDYES};
+    Click(IDC_SAVE_SERVER_QUERY);
+    EXPECT_EQ(asked, (std::vector<std::string>{CSearchInternetDlg::kAskModify}));
+    EXPECT_EQ(Servers()->count(), 2);
+    EXPECT_EQ(Servers()->itemData(1).toString(), "/newer?%s");
+    EXPECT_EQ(Setting("CustomSearchEngineServer1"), "NEW.Example");
+    EXPECT_EQ(Setting("CustomSearchEngineQueryFormat1"), "/newer?%s");
+    EXPECT_EQ(Setting("CustomSearchEngineCount"), "1");
+
+    asked.clear();
+    Servers()->setEditText("a.example");
+    Line(IDC_QUERY_FORMAT)->setText("/changed?%s");
+    answers = {platform::IDYES};
+    Click(IDC_SAVE_SERVER_QUERY);
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{CSearchInternetDlg::kAskModify, CSearchInternetDlg::kBuiltInReset}));
+    EXPECT_EQ(Setting("SearchEngineQueryFormat1"), "/changed?%s");
+}
+
+TEST_F(SearchWindowTest, DeletingACustomEntryMovesTheLaterOnesDown)
+{
+    SetRegistryString(kProductKey, "CustomSearchEngineCount", "3");
+    for (int n = 1; n <= 3; ++n) {
+        SetRegistryString(kProductKey, "CustomSearchEngineServer" + std::to_string(n),
+                          "c" + std::to_string(n));
+        SetRegistryString(kProductKey, "CustomSearchEngineQueryFormat" + std::to_string(n),
+                          "/" + std::to_string(n));
+    }
+    StartWithServers({{"built.in", "/b?%s"}});
+    Click(IDC_ADVANCED_USER);
+
+    Servers()->setEditText("unknown.example");
+    Click(IDC_DELETE_QUERY);
+    Servers()->setEditText("BUILT.IN");
+    Click(IDC_DELETE_QUERY);
+    EXPECT_EQ(asked, (std::vector<std::string>{CSearchInternetDlg::kNotStored,
+                                               CSearchInternetDlg::kCannotDeleteBuiltIn}));
+
+    asked.clear();
+    Servers()->setEditText("c1");
+    answers = {platform::IDNO};
+    Click(IDC_DELETE_QUERY);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Are you sure you wish to delete the query for c1?"}));
+    EXPECT_EQ(Servers()->count(), 4);
+
+    answers = {platform::IDYES};
+    Click(IDC_DELETE_QUERY);
+    ASSERT_EQ(Servers()->count(), 3);
+    EXPECT_EQ(Servers()->itemText(1), "c2");
+    EXPECT_EQ(Servers()->currentIndex(), 0);
+    EXPECT_EQ(Line(IDC_QUERY_FORMAT)->text(), "/b?%s");
+    EXPECT_EQ(Setting("CustomSearchEngineCount"), "2");
+    EXPECT_EQ(Setting("CustomSearchEngineServer1"), "c2");
+    EXPECT_EQ(Setting("CustomSearchEngineQueryFormat2"), "/3");
+    // The values of the old last number stay, beyond the count.
+    EXPECT_EQ(Setting("CustomSearchEngineServer3"), "c3");
+
+    // Without a stored count nothing is deleted.
+    asked.clear();
+    DeleteRegistryValue(kProductKey, "CustomSearchEngineCount");
+    Servers()->setEditText("c3");
+    answers = {platform::IDYES};
+    Click(IDC_DELETE_QUERY);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Are you sure you wish to delete the query for c3?",
+                                               CSearchInternetDlg::kNoCustomQueries}));
+    EXPECT_EQ(Servers()->count(), 3);
+}
+
+} // namespace
+} // namespace fw::test
