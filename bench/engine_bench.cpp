@@ -1,8 +1,11 @@
 // Scan and transposition speed on generated songbooks of 1 MB and 10 MB (argument 1 and 10):
 // chord lines over lyric lines, slash chords, marks, directive lines and CR LF line ends, as
-// chord files are written; argument 0 is 1 MB of real chord sheets.
+// chord files are written; argument 0 is 1 MB of real chord sheets, argument 2 1 MB of lyrics
+// without chords.
 #include "engine/song_analysis.h"
+#include "engine/text_path.h"
 #include "engine/transposition.h"
+#include "songbook.h"
 
 #include <algorithm>
 #include <array>
@@ -15,54 +18,26 @@
 
 namespace {
 
-class Generator
+using fw::bench::Generator;
+using fw::bench::kWords;
+using fw::bench::Songbook;
+
+// Lyric lines of the generated book's words, leaving out those that begin like a chord (A, As,
+// Bad, Dad): text without chords, the cost of the scan and the transposition on their own.
+std::string Lyrics(std::size_t bytes)
 {
-public:
-    explicit Generator(std::uint64_t seed) : m_state(seed) {}
-    std::size_t Below(std::size_t n)
-    {
-        m_state = m_state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<std::size_t>(m_state >> 33) % n;
-    }
-    template <typename T, std::size_t N> const T& Pick(const std::array<T, N>& items)
-    {
-        return items[Below(N)];
-    }
-
-private:
-    std::uint64_t m_state;
-};
-
-constexpr std::array<const char*, 24> kChords{
-    "C",   "G",     "Am",  "F",     "D/F#", "Em7",  "Bb",  "Dsus4", "A7", "C/G", "E",    "Bm",
-    "F#m", "Gmaj7", "Ebm", "Cadd9", "D.",   "G///", "Am7", "C/G..", "Db", "B7",  "Amin", "E7sus4"};
-constexpr std::array<const char*, 32> kWords{
-    "the",   "road", "is",    "long",    "and",     "I",       "walk", "alone", "A",     "man",   "said",
-    "under", "blue", "skies", "Bad",     "news",    "travels", "fast", "Dad",   "sings", "every", "night",
-    "we",    "were", "young", "strings", "ringing", "out",     "As",   "time",  "goes",  "by,"};
-
-std::string Songbook(std::size_t bytes)
-{
-    Generator random(2026);
+    Generator random(2027);
     std::string text;
     text.reserve(bytes + 256);
     while (text.size() < bytes) {
-        text += "Tempo : 96 bpm\r\nStrumVerse : X/X/X/X/XX/X/XX/\r\nCapo: 2\r\n\r\n[StrumVerse]\r\n";
-        for (int verse = 0; verse < 4 && text.size() < bytes; ++verse) {
-            for (int line = 0; line < 4; ++line) {
-                for (int i = 0; i < 4; ++i) {
-                    text += random.Pick(kChords);
-                    text.append(2 + random.Below(8), ' ');
-                }
-                text += "\r\n";
-                for (int i = 0, n = 6 + static_cast<int>(random.Below(5)); i < n; ++i) {
-                    text += random.Pick(kWords);
-                    text += ' ';
-                }
-                text += "\r\n";
-            }
-            text += "\r\n";
+        for (int i = 0, n = 6 + static_cast<int>(random.Below(5)); i < n; ++i) {
+            const std::string_view word = random.Pick(kWords);
+            if (word.front() >= 'A' && word.front() <= 'G')
+                continue;
+            text += word;
+            text += ' ';
         }
+        text += "\r\n";
     }
     return text;
 }
@@ -91,6 +66,10 @@ const std::string& Book(std::size_t megabytes)
     if (megabytes == 0) {
         static const std::string real = RealSheets();
         return real;
+    }
+    if (megabytes == 2) {
+        static const std::string lyrics = Lyrics(1 << 20);
+        return lyrics;
     }
     if (megabytes == 1) {
         static const std::string one = Songbook(1 << 20);
@@ -134,9 +113,28 @@ void BM_TransposeText(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// The same two on the portable path, which processors without AVX2 take.
+void BM_RescanSongPortable(benchmark::State& state)
+{
+    const fw::TextPath before = fw::CurrentTextPath();
+    fw::UseTextPath(fw::TextPath::Portable);
+    BM_RescanSong(state);
+    fw::UseTextPath(before);
+}
+
+void BM_TransposeTextPortable(benchmark::State& state)
+{
+    const fw::TextPath before = fw::CurrentTextPath();
+    fw::UseTextPath(fw::TextPath::Portable);
+    BM_TransposeText(state);
+    fw::UseTextPath(before);
+}
+
 } // namespace
 
-BENCHMARK(BM_ScanSong)->Arg(1)->Arg(10)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RescanSong)->Arg(1)->Arg(10)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TransposeText)->Arg(1)->Arg(10)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanSong)->Arg(1)->Arg(10)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RescanSong)->Arg(1)->Arg(10)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransposeText)->Arg(1)->Arg(10)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RescanSongPortable)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransposeTextPortable)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "chord_text.h"
+
 #include <cstddef>
-#include <string>
 
 namespace fw {
 
-// One chord found in a song, in text order.
+// One chord found in a song, in text order. Compact (48 bytes, short names held in place), since
+// a songbook holds hundreds of thousands of them.
 struct ChordRecord
 {
-    std::string name;      // the word as written, every "min" replaced by "m" (Am7, C#m, Bbsus4)
-    std::string bass;      // the bass note after a slash (G for C/G), empty when there is none
+    ChordText name;        // the word as written, every "min" replaced by "m" (Am7, C#m, Bbsus4)
+    ChordText bass;        // the bass note after a slash (G for C/G), empty when there is none
     std::size_t start = 0; // offset of the word's first character in the song text
     std::size_t end = 0;   // offset just after the chord, after the bass note when there is one
     int root = 0;          // pitch class of the root, 0 (C) to 11 (B)

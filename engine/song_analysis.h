@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,5 +42,14 @@ SongAnalysis ScanSong(std::string_view text);
 // ScanSong(text), and the storage of the previous analysis is reused, which is what a view that
 // rescans its song on every keystroke wants.
 void ScanSong(std::string_view text, SongAnalysis& analysis);
+
+// Receives the chords of a scan, some thousands at a time, in text order. The records are valid
+// only during the call.
+using ChordBatches = std::function<void(std::span<const ChordRecord>)>;
+
+// The same scan for a text too large to hold all its chords at once (a songbook for the command
+// line): the chords go to `chords` as they are found, and `analysis` holds everything else of
+// ScanSong(text), with an empty chord list.
+void ScanSong(std::string_view text, SongAnalysis& analysis, const ChordBatches& chords);
 
 } // namespace fw

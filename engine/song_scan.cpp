@@ -1,9 +1,13 @@
+#include "block_text.h"
 #include "chord_word.h"
 #include "song_analysis.h"
-#include "word_starts.h"
+#include "text_blocks_vector.h"
+#include "text_path.h"
 #include "work_text.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <unordered_set>
@@ -13,36 +17,66 @@ namespace {
 
 constexpr std::string_view kScanSentinel = " #END# ";
 
-bool IsBassCharacter(unsigned char c)
+constexpr bool IsBassCharacter(unsigned char c)
 {
     return (c >= 'A' && c <= 'G') || c == '#' || c == 'b';
 }
 
-// The chord's name: the word with every "min" replaced by "m" (words hold no blanks to trim).
-// Overwrites `text` with `value`. A rescan writes each record over the one of the previous scan,
-// which most often held a name of the same length: then the bytes are simply copied over.
-void AssignText(std::string& text, std::string_view value)
+constexpr std::array<bool, 256> MakeBassCharacters()
 {
-    if (text.size() == value.size())
-        std::memcpy(text.data(), value.data(), value.size());
-    else
-        text.assign(value);
+    std::array<bool, 256> bass{};
+    for (int c = 0; c < 256; ++c)
+        bass[static_cast<std::size_t>(c)] = IsBassCharacter(static_cast<unsigned char>(c));
+    return bass;
+}
+constexpr std::array<bool, 256> kBassCharacters = MakeBassCharacters();
+
+// The eight bytes at p as a number whose lowest byte is p[0].
+std::uint64_t LoadLittle64(const unsigned char* p)
+{
+    std::uint64_t value;
+    std::memcpy(&value, p, sizeof value);
+    if constexpr (std::endian::native == std::endian::big)
+        value = __builtin_bswap64(value);
+    return value;
 }
 
-void AssignChordName(std::string& name, std::string_view word)
+// 0x80 in every byte of x that is zero, 0 in the others.
+std::uint64_t ZeroBytes(std::uint64_t x)
+{
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// True when the first `size` (up to 7) of the eight bytes at w hold "min".
+FW_HOT_INLINE bool ContainsMin(const unsigned char* w, std::size_t size)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    const std::uint64_t x = LoadLittle64(w);
+    const std::uint64_t hits = ZeroBytes(x ^ (kOnes * 'm')) & (ZeroBytes(x ^ (kOnes * 'i')) >> 8) &
+                               (ZeroBytes(x ^ (kOnes * 'n')) >> 16);
+    // A "min" that begins at k lies within the word when k + 3 <= size: in the first size - 2
+    // bytes, none when the word is shorter than three.
+    const std::uint64_t word = ~std::uint64_t{0} >> (63 - 8 * std::min<std::size_t>(size, 7)) >> 1;
+    return (hits & word >> 16) != 0;
+}
+
+// The chord's name: the word with every "min" replaced by "m" (words hold no blanks to trim).
+void AssignChordName(ChordText& name, std::string_view word)
 {
     std::size_t at = word.find("min");
     if (at == std::string_view::npos) {
-        AssignText(name, word);
+        name = word;
         return;
     }
-    name.clear();
+    std::string replaced;
     std::size_t from = 0;
     for (; at != std::string_view::npos; at = word.find("min", from)) {
-        name.append(word.substr(from, at - from)).push_back('m');
+        replaced.append(word.substr(from, at - from)).push_back('m');
         from = at + 3;
     }
-    name.append(word.substr(from));
+    replaced.append(word.substr(from));
+    name = replaced;
 }
 
 // Everything but the chord records, which the scan overwrites.
@@ -60,161 +94,337 @@ void ResetAllButChords(SongAnalysis& analysis)
     analysis.chordCursor = -1;
 }
 
-// The distinct chord names of a song, compared without regard to case. Chord names are short, so
-// most are packed into two machine words and kept in a small open-addressed table.
+// The distinct chord names of a song, compared without regard to case. A name of up to seven
+// bytes is held in place by its record, as one number that is folded to lower case a machine
+// word at a time and kept in a small open-addressed table; longer names go to a set of strings.
 class ChordNameSet
 {
 public:
+    ChordNameSet() : m_slots(64) {}
+
     // True when no name equal to `name` without regard to case was inserted before.
-    bool Insert(std::string_view name)
+    FW_HOT_INLINE bool Insert(const ChordText& name)
     {
-        if (name.size() > 15)
-            return m_long.insert(Folded(name)).second;
-        Key key{};
-        char bytes[16] = {};
-        for (std::size_t i = 0; i < name.size(); ++i)
-            bytes[i] = FoldCase(name[i]);
-        bytes[15] = static_cast<char>(name.size());
-        std::memcpy(key.words, bytes, sizeof bytes);
-        if ((m_count + 1) * 2 > m_slots.size())
-            Grow();
-        if (!Place(key))
+        const std::uint64_t bits = name.InlineBits();
+        if (bits == 0)
+            return m_long.insert(Folded(name.View())).second;
+        // Songs repeat their chords, spelled the same way each time: a small table of the names
+        // seen, as written, answers most of them at once.
+        std::uint64_t& seen = m_seen[static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 56)];
+        if (seen == bits)
             return false;
-        ++m_count;
-        return true;
+        seen = bits;
+        const std::uint64_t key = FoldCase(bits);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = Slot(key, mask);; i = (i + 1) & mask) {
+            if (m_slots[i] == key)
+                return false;
+            if (m_slots[i] == 0)
+                return Add(key, i);
+        }
     }
 
 private:
-    struct Key
+    // Bytes of A to Z get the lower-case bit; a held name has no byte of 0x80 or above, so no
+    // sum carries into the next byte.
+    static std::uint64_t FoldCase(std::uint64_t bits)
     {
-        std::uint64_t words[2];
-        bool operator==(const Key& other) const
-        {
-            return words[0] == other.words[0] && words[1] == other.words[1];
-        }
-    };
-    struct Slot
-    {
-        Key key;
-        bool used;
-    };
-
-    static char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+        const std::uint64_t fromA = bits + kOnes * (0x80 - 'A');
+        const std::uint64_t pastZ = bits + kOnes * (0x80 - 'Z' - 1);
+        return bits | ((fromA & ~pastZ & (kOnes * 0x80)) >> 2);
+    }
 
     static std::string Folded(std::string_view name)
     {
         std::string folded(name);
         for (char& c : folded)
-            c = FoldCase(c);
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c + 32);
         return folded;
     }
 
-    static std::size_t Hash(const Key& key)
+    // A held name's number is odd, so 0 marks a free slot.
+    static std::size_t Slot(std::uint64_t key, std::size_t mask)
     {
-        std::uint64_t h = key.words[0] * 0x9E3779B97F4A7C15ull ^ key.words[1] * 0xC2B2AE3D27D4EB4Full;
-        return static_cast<std::size_t>(h ^ (h >> 29));
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
     }
 
-    // Returns false when the key was already there.
-    bool Place(const Key& key)
+    [[gnu::noinline]] bool Add(std::uint64_t key, std::size_t slot)
     {
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
-            if (!m_slots[i].used) {
-                m_slots[i] = Slot{key, true};
-                return true;
+        m_slots[slot] = key;
+        if (++m_count * 2 > m_slots.size()) {
+            std::vector<std::uint64_t> old(m_slots.size() * 2);
+            old.swap(m_slots);
+            const std::size_t mask = m_slots.size() - 1;
+            for (std::uint64_t k : old) {
+                if (k == 0)
+                    continue;
+                std::size_t i = Slot(k, mask);
+                while (m_slots[i] != 0)
+                    i = (i + 1) & mask;
+                m_slots[i] = k;
             }
-            if (m_slots[i].key == key)
-                return false;
         }
+        return true;
     }
 
-    void Grow()
-    {
-        std::vector<Slot> old(m_slots.empty() ? 64 : m_slots.size() * 2);
-        old.swap(m_slots);
-        for (const Slot& slot : old)
-            if (slot.used)
-                Place(slot.key);
-    }
-
-    std::vector<Slot> m_slots;
+    std::vector<std::uint64_t> m_slots;
     std::size_t m_count = 0;
+    std::array<std::uint64_t, 256> m_seen{};
     std::unordered_set<std::string> m_long;
 };
+
+constexpr std::array<int, kCellCount> MakeCellRoots()
+{
+    std::array<int, kCellCount> roots{};
+    for (int cell = 0; cell < kCellCount; ++cell)
+        roots[static_cast<std::size_t>(cell)] = cell % 12;
+    return roots;
+}
+constexpr std::array<int, kCellCount> kCellRoots = MakeCellRoots();
 
 class SongScanner
 {
 public:
-    SongScanner(std::string_view text, SongAnalysis& result)
-        : m_text(text), m_work(text, kScanSentinel), m_table(LookupTable::Normal()),
-          m_starts(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                   detail::StartSet{m_table.FirstRootLetter(), true, false}),
-          m_result(result)
+    SongScanner(std::string_view text, SongAnalysis& result, const ChordBatches* batches = nullptr)
+        : m_work(text, kScanSentinel), m_blocks(text, kScanSentinel), m_table(LookupTable::Normal()),
+          m_result(result), m_batches(batches)
     {
         ResetAllButChords(m_result);
     }
 
     void Run()
     {
-        const std::size_t size = m_work.TextSize();
-        const auto* text = reinterpret_cast<const unsigned char*>(m_text.data());
-        std::size_t p = 0;
-        // True when p begins a word although the byte before it does not end one (after a bass
-        // note or a run of marks, the next word begins right there).
-        bool forced = false;
-        // Words that begin in the sentinel are never chords or directives, so the scan may end
-        // with the text.
-        while (p < size) {
-            const std::size_t start = forced ? p : m_starts.Next(p);
-            if (start >= size)
-                break;
-            // A word that is neither directive nor chord ends at its ending character, and the
-            // next word begins after it: looking on from the word's second byte finds it.
-            const std::size_t next = HandleWord(start);
-            p = next == kPlainWord ? start + 1 : next;
-            forced = next != kPlainWord && p < size && !IsWordEnd(text[p - 1]);
+        if (CurrentTextPath() == TextPath::Vector)
+            RunVectorBlocks();
+        else
+            RunBlocks<&detail::ClassifyScanPortable>();
+        if (m_batches != nullptr) {
+            HandOverBatch();
+            m_result.chords.clear();
+        } else {
+            m_result.chords.resize(m_chordCount);
         }
-        m_result.chords.resize(m_chordCount);
     }
 
 private:
     static constexpr std::size_t kPlainWord = ~std::size_t{0};
+    static constexpr std::size_t kBatchSize = 4096;
+    static constexpr std::size_t kBlock = detail::kBlockSize;
 
-    // Handles the word that begins at `start` and returns where the next word begins, or
-    // kPlainWord for a word that is neither directive nor chord. Most words are told apart by
-    // their first bytes alone; only directives and chords need their end.
-    std::size_t HandleWord(std::size_t start)
+    // The words worth a look begin with a root letter or a directive's first two letters: the
+    // classifier finds them 64 bytes at a time, with the word ends, and every other word is
+    // skipped without a look. Words that begin in the sentinel are never chords or directives,
+    // so the scan ends with the text.
+    //
+    // The loop keeps its place in the chord list in locals: the records' offsets have the type of
+    // the scanner's counters, so a count kept in the scanner would be read anew after every store.
+    // The loop compiled for AVX2, with the vector classifier inlined into it.
+    FW_AVX2 void RunVectorBlocks() { RunBlocks<&detail::ClassifyScanVector>(); }
+
+    template <detail::ScanBits (*Classify)(const unsigned char*, unsigned char)>
+    FW_HOT_INLINE void RunBlocks()
+    {
+        const std::size_t size = m_work.TextSize();
+        const unsigned char first = m_table.FirstRootLetter();
+        std::size_t p = 0;       // no word of interest begins before p
+        std::uint64_t carry = 1; // whether the byte before the block ends a word
+        Records records = HeldRecords();
+        detail::ScanBits block = Classify(m_blocks.At(0), first);
+        for (std::size_t base = 0; base < size; base += kBlock) {
+            const detail::ScanBits next = Classify(m_blocks.At(base + kBlock), first);
+            // Every position of a block reads its read-ahead from the same place.
+            const unsigned char* const text = m_blocks.At(base);
+            const std::uint64_t wordStarts =
+                ~block.ends & (block.ends << 1 | carry) & detail::BitsBefore(size, base);
+            carry = block.ends >> 63;
+            const std::uint64_t directives = wordStarts & block.directives;
+            std::uint64_t candidates =
+                wordStarts & (detail::RootStarts(block, next) | block.directives) & detail::BitsFrom(p, base);
+            while (candidates != 0) {
+                const unsigned offset = static_cast<unsigned>(__builtin_ctzll(candidates));
+                const std::size_t i = base + offset;
+                const unsigned char* const w = text + offset;
+                std::size_t after;
+                if ((((directives >> offset) & 1) != 0) & MayBeDirective(w)) {
+                    // A directive word is never a chord: its second letter is no accidental, m or stop.
+                    KeepRecords(records);
+                    after = HandleForcedWords(HandleAnyWord(i));
+                    records = HeldRecords();
+                } else {
+                    const std::uint64_t ends = detail::BitsAt(block.ends, next.ends, offset);
+                    const detail::RootMatch root = detail::MatchRootBits(LoadLittle64(w), ends, m_table);
+                    if (root.cell < 0) {
+                        candidates &= candidates - 1;
+                        continue;
+                    }
+                    after = AddChord(i, w, ends, root, records);
+                }
+                p = after;
+                candidates &= detail::BitsFrom(p, base);
+            }
+            block = next;
+            if (p >= base + 2 * kBlock) {
+                // A long value or run of marks: go on with the block that holds p.
+                const std::size_t target = p & ~(kBlock - 1);
+                if (target >= size)
+                    break;
+                block = Classify(m_blocks.At(target), first);
+                carry = IsWordEnd(m_work[target - 1]) ? 1 : 0;
+                base = target - kBlock;
+            }
+        }
+        KeepRecords(records);
+    }
+
+    // The records from the next one to write to the end of those the list holds.
+    struct Records
+    {
+        ChordRecord* next;
+        ChordRecord* end;
+    };
+
+    Records HeldRecords()
+    {
+        ChordRecord* const begin = m_result.chords.data();
+        return {begin + m_chordCount, begin + m_result.chords.size()};
+    }
+
+    void KeepRecords(Records records)
+    {
+        m_chordCount = static_cast<std::size_t>(records.next - m_result.chords.data());
+    }
+
+    // Where the next word begins after a chord's bass note, whose last byte does not end a word,
+    // the word-start masks do not see it: such words are handled here, one after another.
+    std::size_t HandleForcedWords(std::size_t p)
+    {
+        while (p < m_work.TextSize() && !IsWordEnd(m_work[p - 1])) {
+            const std::size_t after = HandleAnyWord(p);
+            if (after == kPlainWord)
+                break;
+            p = after;
+        }
+        return p;
+    }
+
+    // False when the first four bytes begin none of the directive names, whatever their case.
+    // The names are letters, so setting the lower-case bit of every byte folds exactly them.
+    FW_HOT_INLINE static bool MayBeDirective(const unsigned char* w)
+    {
+        constexpr auto pack = [](const char(&name)[5]) {
+            return static_cast<std::uint64_t>(name[0]) | static_cast<std::uint64_t>(name[1]) << 8 |
+                   static_cast<std::uint64_t>(name[2]) << 16 | static_cast<std::uint64_t>(name[3]) << 24;
+        };
+        constexpr std::uint64_t kTemp = pack("temp"), kCapo = pack("capo"), kChor = pack("chor"),
+                                kStru = pack("stru"), kPick = pack("pick");
+        const std::uint64_t folded = (LoadLittle64(w) | 0x20202020) & 0xFFFFFFFF;
+        return (folded == kTemp) | (folded == kCapo) | (folded == kChor) | (folded == kStru) |
+               (folded == kPick);
+    }
+
+    // A chord that begins at i, where `ends` holds the word ends from i on: its word, bass note
+    // and marks are read from the block text when they fit in its read-ahead and its texts are
+    // short, as they nearly always are.
+    FW_HOT_INLINE std::size_t AddChord(std::size_t i, const unsigned char* w, std::uint64_t ends,
+                                       detail::RootMatch root, Records& records)
+    {
+        constexpr std::size_t kShort = ChordText::kInlineCapacity;
+        constexpr std::size_t kLimit = detail::BlockText::kReadAhead - 8;
+        const std::size_t length = static_cast<std::size_t>(__builtin_ctzll(ends | std::uint64_t{1} << 63));
+        std::size_t bass = 0;
+        std::size_t run = 0;
+        const bool min = ContainsMin(w, length);
+        bool slow = (length > kShort) | min;
+        if (w[length] == '/')
+            while (kBassCharacters[w[length + 1 + bass]] & !slow)
+                slow = ++bass > kShort;
+        const std::size_t mark = bass > 0 ? length + 1 + bass : length;
+        const unsigned char markCharacter = w[mark];
+        if (markCharacter == '.' || markCharacter == '/')
+            while ((w[mark + run] == markCharacter) & !slow)
+                slow = ++run + mark >= kLimit;
+        if (slow || records.next == records.end) {
+            KeepRecords(records);
+            const std::size_t after = HandleForcedWords(AddChordSlowly(i, root));
+            records = HeldRecords();
+            return after;
+        }
+
+        ChordRecord& chord = *records.next++;
+        chord.name.AssignShort(w, length);
+        if (bass > 0)
+            chord.bass.AssignShort(w + length + 1, bass);
+        else
+            chord.bass.Clear();
+        chord.start = i;
+        chord.end = i + (bass > 0 ? mark : length);
+        chord.root = kCellRoots[static_cast<std::size_t>(root.cell)];
+        chord.minor = root.cell >= kFirstMinorCell;
+        chord.duration = static_cast<int>(run) + 1;
+        ++m_result.cellCounts[static_cast<std::size_t>(root.cell)];
+        if (m_names.Insert(chord.name))
+            m_result.chordsUsed.emplace_back(chord.name.View());
+        if (run > 0)
+            return i + mark + run;
+        if (bass == 0)
+            return i + length + 1;
+        // The word after a bass note begins with no bass character, so it is never a chord.
+        if (!MayBeDirective(w + mark))
+            return i + mark;
+        KeepRecords(records);
+        const std::size_t after = HandleForcedWords(i + mark);
+        records = HeldRecords();
+        return after;
+    }
+
+    // The record for the next chord, off the quick path. A rescan overwrites the records of the
+    // previous scan in place; a fresh scan grows the list towards the count the text read so
+    // far promises, so a songbook's list is moved once or twice rather than at every doubling.
+    ChordRecord& NextRecord(std::size_t at)
+    {
+        std::vector<ChordRecord>& chords = m_result.chords;
+        if (m_batches != nullptr) {
+            // The same few thousand records, handed over and written again.
+            if (m_chordCount == kBatchSize)
+                HandOverBatch();
+            if (chords.size() < kBatchSize)
+                chords.resize(kBatchSize);
+            return chords[m_chordCount++];
+        }
+        if (m_chordCount == chords.size()) {
+            std::size_t want = std::max<std::size_t>(64, chords.size() * 2);
+            constexpr std::size_t kEnoughText = 1 << 16;
+            if (at >= kEnoughText) {
+                const double perByte = static_cast<double>(m_chordCount) / static_cast<double>(at);
+                const auto expected =
+                    static_cast<std::size_t>(perByte * static_cast<double>(m_work.TextSize()) * 1.05 + 64);
+                want = std::max(expected, chords.size() + chords.size() / 4 + 64);
+            }
+            chords.reserve(want);
+            chords.resize(chords.capacity());
+        }
+        return chords[m_chordCount++];
+    }
+
+    // Any word at `start`, with the bounds-tested reads of the work text: the directives, the
+    // words after a bass note, and the chords too long for the quick path.
+    std::size_t HandleAnyWord(std::size_t start)
     {
         const unsigned char* w = m_work.Window(start);
         std::size_t next = kPlainWord;
-        if (detail::StartsDirective(w) && MayBeDirective(w)) {
+        if (MayBeDirective(w)) {
             const std::size_t end = m_work.FindWordEnd(start);
             next = ReadDirective(m_work.Slice(start, end), start, end);
             w = m_work.Window(start);
         }
         if (m_table.CanStartRoot(w[0])) {
             const detail::RootMatch root = detail::MatchRoot(w, m_table);
-            if (root.cell >= 0) {
-                const std::size_t end = m_work.FindWordEnd(start + root.length);
-                next = AddChord(m_work.Slice(start, end), start, end, root.cell);
-            }
+            if (root.cell >= 0)
+                next = AddChordSlowly(start, root);
         }
         return next;
-    }
-
-    // False when the first four bytes begin none of the directive names, whatever their case.
-    static bool MayBeDirective(const unsigned char* w)
-    {
-        std::uint32_t folded = 0;
-        for (int i = 0; i < 4; ++i)
-            folded |= static_cast<std::uint32_t>(w[i] >= 'a' && w[i] <= 'z' ? w[i] - 32 : w[i]) << (8 * i);
-        constexpr auto pack = [](const char(&name)[5]) {
-            return static_cast<std::uint32_t>(name[0]) | static_cast<std::uint32_t>(name[1]) << 8 |
-                   static_cast<std::uint32_t>(name[2]) << 16 | static_cast<std::uint32_t>(name[3]) << 24;
-        };
-        return folded == pack("TEMP") || folded == pack("CAPO") || folded == pack("CHOR") ||
-               folded == pack("STRU") || folded == pack("PICK");
     }
 
     std::size_t ReadDirective(std::string_view word, std::size_t start, std::size_t end)
@@ -265,20 +475,25 @@ private:
         return valueEnd;
     }
 
-    std::size_t AddChord(std::string_view word, std::size_t start, std::size_t end, int cell)
+    void HandOverBatch()
     {
-        // The records of the previous scan are overwritten in place, keeping their storage.
-        if (m_chordCount == m_result.chords.size())
-            m_result.chords.emplace_back();
-        ChordRecord& chord = m_result.chords[m_chordCount++];
-        AssignChordName(chord.name, word);
-        chord.bass.clear();
+        if (m_chordCount > 0)
+            (*m_batches)(std::span<const ChordRecord>(m_result.chords.data(), m_chordCount));
+        m_chordCount = 0;
+    }
+
+    std::size_t AddChordSlowly(std::size_t start, detail::RootMatch root)
+    {
+        const std::size_t end = m_work.FindWordEnd(start + root.length);
+        ChordRecord& chord = NextRecord(start);
+        AssignChordName(chord.name, m_work.Slice(start, end));
+        chord.bass.Clear();
         chord.duration = 1;
         chord.start = start;
         chord.end = end;
-        chord.root = PitchClassOfCell(cell);
-        chord.minor = IsMinorCell(cell);
-        ++m_result.cellCounts[cell];
+        chord.root = PitchClassOfCell(root.cell);
+        chord.minor = IsMinorCell(root.cell);
+        ++m_result.cellCounts[static_cast<std::size_t>(root.cell)];
 
         std::size_t mark = end;
         if (m_work[end] == '/' && end != m_work.Last()) {
@@ -286,7 +501,7 @@ private:
             while (IsBassCharacter(m_work[bassEnd]))
                 ++bassEnd;
             if (bassEnd > end + 1) {
-                AssignText(chord.bass, m_work.Slice(end + 1, bassEnd)); // the sentinel begins with a blank
+                chord.bass = m_work.Slice(end + 1, bassEnd); // the sentinel begins with a blank
                 chord.end = bassEnd;
                 mark = bassEnd;
             }
@@ -303,15 +518,15 @@ private:
             next = runEnd;
         }
         if (m_names.Insert(chord.name))
-            m_result.chordsUsed.push_back(chord.name);
+            m_result.chordsUsed.emplace_back(chord.name.View());
         return next;
     }
 
-    std::string_view m_text;
     detail::WorkText m_work;
+    detail::BlockText m_blocks;
     const LookupTable& m_table;
-    detail::StartFinder m_starts;
     SongAnalysis& m_result;
+    const ChordBatches* m_batches;
     std::size_t m_chordCount = 0;
     ChordNameSet m_names;
 };
@@ -321,6 +536,11 @@ private:
 void ScanSong(std::string_view text, SongAnalysis& analysis)
 {
     SongScanner(text, analysis).Run();
+}
+
+void ScanSong(std::string_view text, SongAnalysis& analysis, const ChordBatches& chords)
+{
+    SongScanner(text, analysis, &chords).Run();
 }
 
 SongAnalysis ScanSong(std::string_view text)

@@ -1,8 +1,9 @@
 #include "transposition.h"
 
+#include "block_text.h"
 #include "chord_word.h"
-#include "word_starts.h"
-#include "work_text.h"
+#include "text_blocks_vector.h"
+#include "text_path.h"
 
 #include <array>
 #include <cstring>
@@ -18,74 +19,111 @@ class Transposer
 {
 public:
     Transposer(std::string_view text, int shift, const LookupTable& table)
-        : m_text(text), m_work(text, kTransposeSentinel), m_table(table)
+        : m_text(text), m_blocks(text, kTransposeSentinel), m_table(table)
     {
         for (int cell = 0; cell < kCellCount; ++cell) {
             // Every copy of a row names the same notes; the first copy keeps cell + shift in the table.
             const int first = (IsMinorCell(cell) ? kFirstMinorCell : 0) + PitchClassOfCell(cell);
             const std::string_view name = ShiftedName(first, shift);
-            std::memcpy(m_names[cell].bytes, name.data(), name.size());
-            m_names[cell].size = static_cast<unsigned char>(name.size());
+            std::memcpy(m_names[static_cast<std::size_t>(cell)].bytes, name.data(), name.size());
+            m_names[static_cast<std::size_t>(cell)].size = static_cast<unsigned char>(name.size());
         }
-        m_out.resize(text.size() + text.size() / 8 + 64);
+        m_out.resize(text.size() + text.size() / 8 + kSlack);
         m_at = m_out.data();
     }
 
     std::string Run()
     {
-        const std::size_t size = m_text.size();
-        const auto* text = reinterpret_cast<const unsigned char*>(m_text.data());
-        detail::StartFinder starts(text, size, detail::StartSet{m_table.FirstRootLetter(), false, true});
-        std::size_t p = 0;
-        for (;;) {
-            const std::size_t i = starts.Next(p);
-            if (i >= size)
-                break;
-            p = i + 1;
-            if (text[i] == '\n') {
-                // A line feed without a CR before it comes out as CR LF.
-                CopyUpTo(i, 1);
-                *m_at++ = '\r';
-                continue;
-            }
-            const detail::RootMatch root = detail::MatchRoot(m_work.Window(i), m_table);
-            if (root.cell < 0)
-                continue;
-            CopyUpTo(i, 4);
-            const Name& name = m_names[root.cell];
-            std::memcpy(m_at, name.bytes, 4);
-            m_at += name.size;
-            m_copied = i + root.length;
-            p = m_copied;
-        }
-        CopyUpTo(size, 0);
+        if (CurrentTextPath() == TextPath::Vector)
+            RunBlocks<&VectorClassify>();
+        else
+            RunBlocks<&detail::ClassifyTransposePortable>();
+        CopyUpTo(m_text.size(), 0);
         m_out.resize(static_cast<std::size_t>(m_at - m_out.data()));
         return std::move(m_out);
     }
 
 private:
+    static constexpr std::size_t kBlock = detail::kBlockSize;
+    static constexpr std::size_t kSlack = 64;
+
     struct Name
     {
         char bytes[4] = {};
         unsigned char size = 0;
     };
 
-    // Copies the text not yet copied up to `to`, leaving room for `extra` more bytes.
+    // Every piece begins at a word start; only those that begin with a root letter can be
+    // rewritten, and only line feeds without a carriage return before them gain one. The
+    // classifier finds both 64 bytes at a time, and everything in between is copied as it is.
+    // The vector classifier called for each block: inlined into a loop compiled for AVX2, as the
+    // scan has it, it made chord-dense text slower here.
+    [[gnu::noinline]] FW_AVX2 static detail::TransposeBits VectorClassify(const unsigned char* p,
+                                                                          unsigned char first)
+    {
+        return detail::ClassifyTransposeVector(p, first);
+    }
+
+    template <detail::TransposeBits (*Classify)(const unsigned char*, unsigned char)> void RunBlocks()
+    {
+        const std::size_t size = m_text.size();
+        const unsigned char first = m_table.FirstRootLetter();
+        std::uint64_t endCarry = 1;    // whether the byte before the block ends a word
+        std::uint64_t returnCarry = 0; // whether it is a carriage return
+        detail::TransposeBits block = Classify(m_blocks.At(0), first);
+        detail::TransposeBits next;
+        for (std::size_t base = 0; base < size; base += kBlock, block = next) {
+            next = Classify(m_blocks.At(base + kBlock), first);
+            const std::uint64_t wordStarts = ~block.ends & (block.ends << 1 | endCarry);
+            const std::uint64_t bareLineFeeds = block.lineFeeds & ~(block.returns << 1 | returnCarry);
+            endCarry = block.ends >> 63;
+            returnCarry = block.returns >> 63;
+            std::uint64_t candidates = ((wordStarts & detail::RootStarts(block, next)) | bareLineFeeds) &
+                                       detail::BitsBefore(size, base);
+            for (; candidates != 0; candidates &= candidates - 1) {
+                const unsigned offset = static_cast<unsigned>(__builtin_ctzll(candidates));
+                const std::size_t i = base + offset;
+                if ((bareLineFeeds >> offset) & 1) {
+                    CopyUpTo(i, 1);
+                    *m_at++ = '\r';
+                    continue;
+                }
+                const detail::RootMatch root = detail::MatchRoot(m_blocks.At(i), m_table);
+                if (root.cell < 0)
+                    continue;
+                CopyUpTo(i, sizeof(Name::bytes));
+                const Name& name = m_names[static_cast<std::size_t>(root.cell)];
+                std::memcpy(m_at, name.bytes, sizeof name.bytes);
+                m_at += name.size;
+                m_copied = i + root.length;
+            }
+        }
+    }
+
+    // Copies the text not yet copied up to `to`, leaving room for `extra` more bytes. Short
+    // pieces, the usual case, are copied 32 bytes at a time into the slack at the end of the
+    // output, as long as the text can be read that far.
     void CopyUpTo(std::size_t to, std::size_t extra)
     {
         const std::size_t length = to - m_copied;
         const std::size_t used = static_cast<std::size_t>(m_at - m_out.data());
-        if (m_out.size() - used < length + extra) {
-            m_out.resize((m_out.size() + length + extra) * 2);
+        if (m_out.size() - used < length + extra + kSlack) {
+            m_out.resize((m_out.size() + length + extra + kSlack) * 2);
             m_at = m_out.data() + used;
         }
-        std::memcpy(m_at, m_text.data() + m_copied, length);
+        const char* from = m_text.data() + m_copied;
+        if (length <= 32 && m_copied + 32 <= m_blocks.DirectEnd()) {
+            std::memcpy(m_at, from, 16);
+            std::memcpy(m_at + 16, from + 16, 16);
+        } else if (length > 0) {
+            std::memcpy(m_at, from, length);
+        }
         m_at += length;
         m_copied = to;
     }
 
     std::string_view m_text;
-    detail::WorkText m_work;
+    detail::BlockText m_blocks;
     const LookupTable& m_table;
     std::array<Name, kCellCount> m_names;
     std::string m_out;

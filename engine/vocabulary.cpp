@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 namespace fw {
 namespace {
@@ -98,12 +99,25 @@ LookupTable::LookupTable(std::string cells) : m_cells(std::move(cells))
             continue; // a later copy of a row, or D, G and A repeated in the alternate rows
         m_slots[i] = Entry{key, k};
         m_startsRoot[static_cast<unsigned char>(text.front())] = true;
-        for (std::size_t at = 1; at < text.size(); ++at)
-            m_inRoot[at - 1][static_cast<unsigned char>(text[at])] = true;
     }
     for (int b = 255; b >= 0; --b)
         if (m_startsRoot[b])
             m_firstRootLetter = static_cast<unsigned char>(b);
+    for (unsigned letter = 0; letter < 7; ++letter) {
+        for (unsigned accidental = 0; accidental < 3; ++accidental) {
+            for (int minor = 0; minor < 2; ++minor) {
+                std::string part(1, static_cast<char>(m_firstRootLetter + letter));
+                if (accidental != 0)
+                    part += accidental == 1 ? '#' : 'b';
+                if (minor != 0)
+                    part += 'm';
+                const std::optional<int> cell = RootCell(part);
+                if (!cell)
+                    std::abort(); // the tables above hold every such part
+                m_partCells[(letter * 3 + accidental) * 2 + static_cast<unsigned>(minor)] = *cell;
+            }
+        }
+    }
 }
 
 std::string_view OutputTable()

@@ -112,11 +112,17 @@ public:
     // True when a root part starting with this byte can name a cell.
     bool CanStartRoot(unsigned char c) const { return m_startsRoot[c]; }
 
-    // True when some cell holds `c` at position `at` (1 or 2) of its text.
-    bool CanFollowInRoot(int at, unsigned char c) const { return m_inRoot[at - 1][c]; }
-
     // Roots start with one of seven consecutive letters, A to G or a to g: this is the first.
     unsigned char FirstRootLetter() const { return m_firstRootLetter; }
+
+    // Every root part of the tables is a root letter, then '#' or 'b' or nothing, then 'm' or
+    // nothing, and every such part names a cell. The cell of the part with root letter
+    // FirstRootLetter() + letter (0 to 6), accidental 0 (none), 1 ('#') or 2 ('b'), and the
+    // minor flag: the cell RootCell gives for that text.
+    int CellOfParts(unsigned letter, unsigned accidental, bool minor) const
+    {
+        return m_partCells[(letter * 3 + accidental) * 2 + (minor ? 1 : 0)];
+    }
 
 private:
     explicit LookupTable(std::string cells);
@@ -128,8 +134,8 @@ private:
     };
     std::string m_cells;
     std::array<bool, 256> m_startsRoot{};
-    std::array<std::array<bool, 256>, 2> m_inRoot{};
     unsigned char m_firstRootLetter = 0;
+    std::array<int, 7 * 3 * 2> m_partCells{};
     // The first cell of each distinct cell text, open-addressed by its packed text; key 0 is free.
     static constexpr std::size_t kSlots = 256;
     std::array<Entry, kSlots> m_slots{};

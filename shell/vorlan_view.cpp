@@ -117,13 +117,17 @@ void CVorlanView::OnEditChange()
     if (App().ActiveSongView() != nullptr && App().ActiveSongView() != this &&
         App().ActiveSongView()->document() == document())
         return;
-    // Keep the text where the user sees it: the scan may not move the caret or the scroll.
+    // Keep the text where the user sees it: the scan may not move the caret or the scroll. Both
+    // are put back only when they moved, since setting the caret measures its line anew.
     setUpdatesEnabled(false);
     const QTextCursor cursor = textCursor();
     const int scroll = ScrollPosition();
     UpdateSongAnalysis(true, false);
-    SetScrollPosition(scroll);
-    setTextCursor(cursor);
+    if (ScrollPosition() != scroll)
+        SetScrollPosition(scroll);
+    const QTextCursor now = textCursor();
+    if (now.position() != cursor.position() || now.anchor() != cursor.anchor())
+        setTextCursor(cursor);
     setUpdatesEnabled(true);
 }
 

@@ -2,12 +2,16 @@
 #include "engine/key.h"
 #include "engine/song_analysis.h"
 #include "engine/transposition.h"
-#include "json_text.h"
-#include "song_input.h"
+#include "json_writer.h"
+#include "song_text.h"
 #include "standard_output.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace fw::tool {
 namespace {
@@ -24,90 +28,121 @@ std::string_view SingleFile(Args args, std::string_view command)
     return args[0];
 }
 
-void AppendPatterns(std::string& out, const PatternTable& patterns)
+void WritePatterns(JsonWriter& out, const PatternTable& patterns)
 {
-    out.push_back('{');
+    out.Raw("{");
     const char* separator = "";
     for (const auto& [name, pattern] : patterns) {
-        out += separator;
-        AppendJsonString(out, name);
-        out.push_back(':');
-        AppendJsonString(out, pattern);
+        out.Raw(separator);
+        out.String(name);
+        out.Raw(":");
+        out.String(pattern);
         separator = ",";
     }
-    out.push_back('}');
+    out.Raw("}");
 }
 
-void AppendUses(std::string& out, const std::vector<PatternUse>& uses)
+void WriteUses(JsonWriter& out, const std::vector<PatternUse>& uses)
 {
-    out.push_back('[');
+    out.Raw("[");
     const char* separator = "";
     for (const PatternUse& use : uses) {
-        out += separator;
-        out += "{\"name\":";
-        AppendJsonString(out, use.name);
-        out += ",\"offset\":" + std::to_string(use.offset) + "}";
+        out.Raw(separator);
+        out.Raw("{\"name\":");
+        out.String(use.name);
+        out.Raw(",\"offset\":");
+        out.Number(static_cast<long long>(use.offset));
+        out.Raw("}");
         separator = ",";
     }
-    out.push_back(']');
+    out.Raw("]");
 }
 
-std::string AnalysisJson(const SongAnalysis& song)
+// One chord record, written in one go: a songbook has hundreds of thousands.
+void WriteChord(JsonWriter& out, const ChordRecord& chord)
 {
-    std::string out = "{\"chords\":[";
-    out.reserve(song.chords.size() * 96 + 1024);
-    const char* separator = "";
-    for (const ChordRecord& chord : song.chords) {
-        out += separator;
-        out += "{\"name\":";
-        AppendJsonString(out, chord.name);
-        out += ",\"bass\":";
-        AppendJsonString(out, chord.bass);
-        out += ",\"start\":" + std::to_string(chord.start);
-        out += ",\"end\":" + std::to_string(chord.end);
-        out += ",\"root\":" + std::to_string(chord.root);
-        out += ",\"duration\":" + std::to_string(chord.duration);
-        out += chord.minor ? ",\"minor\":true}" : ",\"minor\":false}";
-        separator = ",";
-    }
-    out += "],\"chordsUsed\":[";
-    separator = "";
-    for (const std::string& name : song.chordsUsed) {
-        out += separator;
-        AppendJsonString(out, name);
-        separator = ",";
-    }
-    out += "],\"cellCounts\":[";
-    separator = "";
-    for (int count : song.cellCounts) {
-        out += separator;
-        out += std::to_string(count);
-        separator = ",";
-    }
-    out += "],\"tempo\":" + std::to_string(song.tempo);
-    out += ",\"chordLength\":" + std::to_string(song.chordLength);
-    out += ",\"capo\":";
-    AppendJsonString(out, song.capo);
-    out += ",\"strumPatterns\":";
-    AppendPatterns(out, song.strumPatterns);
-    out += ",\"pickPatterns\":";
-    AppendPatterns(out, song.pickPatterns);
-    out += ",\"strumUses\":";
-    AppendUses(out, song.strumUses);
-    out += ",\"pickUses\":";
-    AppendUses(out, song.pickUses);
-    const int key = DetectKey(song.cellCounts);
-    out += ",\"key\":" + std::to_string(key) + ",\"keyName\":";
-    AppendJsonString(out, KeyName(key));
-    out += "}\n";
-    return out;
+    using W = JsonWriter;
+    char* at = out.Claim(W::StringRoom(chord.name) + W::StringRoom(chord.bass) + 4 * W::kNumberRoom + 96);
+    at = W::PutString(W::Put(at, "{\"name\":"), chord.name);
+    at = W::PutString(W::Put(at, ",\"bass\":"), chord.bass);
+    at = W::PutNumber(W::Put(at, ",\"start\":"), static_cast<long long>(chord.start));
+    at = W::PutNumber(W::Put(at, ",\"end\":"), static_cast<long long>(chord.end));
+    at = W::PutNumber(W::Put(at, ",\"root\":"), chord.root);
+    at = W::PutNumber(W::Put(at, ",\"duration\":"), chord.duration);
+    out.Commit(W::Put(at, chord.minor ? ",\"minor\":true}" : ",\"minor\":false}"));
 }
 
+// The analysis as one JSON object, written as the scan goes: the chords as they are found, then
+// everything else.
 int RunScan(Args args)
 {
-    const std::string text = ReadSongText(SingleFile(args, "scan"));
-    WriteStandardOutput(AnalysisJson(ScanSong(text)));
+    const SongText song(SingleFile(args, "scan"));
+    const std::string_view text = song.View();
+    JsonWriter out;
+    out.Raw("{\"chords\":[");
+    bool first = true;
+    SongAnalysis analysis;
+    ScanSong(text, analysis, [&](std::span<const ChordRecord> chords) {
+        for (const ChordRecord& chord : chords) {
+            if (!first)
+                out.Raw(",");
+            first = false;
+            WriteChord(out, chord);
+        }
+    });
+    out.Raw("],\"chordsUsed\":[");
+    const char* separator = "";
+    for (const std::string& name : analysis.chordsUsed) {
+        out.Raw(separator);
+        out.String(name);
+        separator = ",";
+    }
+    out.Raw("],\"cellCounts\":[");
+    separator = "";
+    for (int count : analysis.cellCounts) {
+        out.Raw(separator);
+        out.Number(count);
+        separator = ",";
+    }
+    out.Raw("],\"tempo\":");
+    out.Number(analysis.tempo);
+    out.Raw(",\"chordLength\":");
+    out.Number(analysis.chordLength);
+    out.Raw(",\"capo\":");
+    out.String(analysis.capo);
+    out.Raw(",\"strumPatterns\":");
+    WritePatterns(out, analysis.strumPatterns);
+    out.Raw(",\"pickPatterns\":");
+    WritePatterns(out, analysis.pickPatterns);
+    out.Raw(",\"strumUses\":");
+    WriteUses(out, analysis.strumUses);
+    out.Raw(",\"pickUses\":");
+    WriteUses(out, analysis.pickUses);
+    const int key = DetectKey(analysis.cellCounts);
+    out.Raw(",\"key\":");
+    out.Number(key);
+    out.Raw(",\"keyName\":");
+    out.String(KeyName(key));
+    out.Raw("}\n");
+    out.Finish();
     return 0;
+}
+
+// Calls `write` with the text in pieces of about a megabyte that each end after a line feed (or
+// with the text). A line feed ends every word and pattern of the transposition, so the pieces,
+// transposed one by one, give the transposed text, without holding all of it.
+template <typename Write> void InLinePieces(std::string_view text, Write write)
+{
+    constexpr std::size_t kPiece = 1 << 20;
+    for (std::size_t from = 0; from < text.size();) {
+        std::size_t to = std::min(text.size(), from + kPiece);
+        if (to < text.size()) {
+            const std::size_t lineFeed = text.find('\n', to);
+            to = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
+        }
+        write(text.substr(from, to - from));
+        from = to;
+    }
 }
 
 long long ParseShift(std::string_view text)
@@ -128,22 +163,26 @@ int RunTranspose(Args args)
     if (args.empty())
         throw UsageError("transpose: missing shift N");
     const long long shift = ParseShift(args[0]);
-    const std::string text = ReadSongText(SingleFile(args.subspan(1), "transpose"));
-    WriteStandardOutput(TransposeText(text, shift));
+    const SongText song(SingleFile(args.subspan(1), "transpose"));
+    InLinePieces(song.View(),
+                 [&](std::string_view piece) { WriteStandardOutput(TransposeText(piece, shift)); });
     return 0;
 }
 
 int RunLower(Args args)
 {
-    const std::string text = ReadSongText(SingleFile(args, "lower"));
-    WriteStandardOutput(ReplaceLowerCaseChords(text));
+    const SongText song(SingleFile(args, "lower"));
+    InLinePieces(song.View(),
+                 [](std::string_view piece) { WriteStandardOutput(ReplaceLowerCaseChords(piece)); });
     return 0;
 }
 
 int RunKey(Args args)
 {
-    const std::string text = ReadSongText(SingleFile(args, "key"));
-    const int key = DetectKey(ScanSong(text).cellCounts);
+    const SongText song(SingleFile(args, "key"));
+    SongAnalysis analysis;
+    ScanSong(song.View(), analysis, [](std::span<const ChordRecord>) {});
+    const int key = DetectKey(analysis.cellCounts);
     WriteStandardOutput(std::to_string(key) + "\t" + std::string(KeyName(key)) + "\n");
     return 0;
 }

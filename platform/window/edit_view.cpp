@@ -45,8 +45,8 @@ EditView::EditView(QWidget* parent) : QPlainTextEdit(parent)
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setFrameShape(QFrame::NoFrame);
     UpdateTabStops();
+    // The engine text follows the document's change notification, which comes before this one.
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        m_cache.valid = false;
         if (!m_settingText)
             NotifyChange();
     });
@@ -106,41 +106,45 @@ bool EditView::event(QEvent* e)
     return QPlainTextEdit::event(e);
 }
 
-LineEnd EditView::LineEndOf(int userState) const
+EngineText& EditView::Text() const
 {
-    if (userState == static_cast<int>(LineEnd::Lf) || userState == static_cast<int>(LineEnd::Cr) ||
-        userState == static_cast<int>(LineEnd::CrLf))
-        return static_cast<LineEnd>(userState);
-    return m_newLineEnd;
+    if (document() != m_textDocument || m_text.isNull()) {
+        m_textDocument = document();
+        m_text = &EngineText::Of(*m_textDocument);
+    }
+    return *m_text;
 }
 
 void EditView::SetLines(const DecodedText& decoded)
 {
+    EngineText& text = Text();
+    text.Suspend();
     m_settingText = true;
     setPlainText(decoded.text);
     std::size_t i = 0;
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next(), ++i)
         b.setUserState(i < decoded.lineEnds.size() ? static_cast<int>(decoded.lineEnds[i]) : -1);
     m_settingText = false;
-    m_cache.valid = false;
+    text.Rebuild();
 }
 
 void EditView::LoadFile(const QByteArray& bytes)
 {
     DecodedText decoded = DecodeFileText(bytes);
     m_encoding = decoded.encoding;
-    m_newLineEnd = decoded.newLineEnd;
+    Text().SetNewLineEnd(decoded.newLineEnd);
     SetLines(decoded);
 }
 
 QByteArray EditView::FileBytes() const
 {
+    const EngineText& engineText = Text();
     QString text;
     std::vector<LineEnd> ends;
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
         if (b != document()->begin()) {
             text.append(QLatin1Char('\n'));
-            ends.push_back(LineEndOf(b.previous().userState()));
+            ends.push_back(engineText.LineEndOf(b.previous().userState()));
         }
         text.append(b.text());
     }
@@ -150,12 +154,10 @@ QByteArray EditView::FileBytes() const
 void EditView::ShareTextOf(const EditView& other)
 {
     m_encoding = other.m_encoding;
-    m_newLineEnd = other.m_newLineEnd;
     // Showing the text in another window is no change of it.
     m_settingText = true;
     setDocument(other.document());
     m_settingText = false;
-    m_cache.valid = false;
 }
 
 void EditView::SetWindowText(std::string_view text)
@@ -165,81 +167,23 @@ void EditView::SetWindowText(std::string_view text)
 
 void EditView::CompleteLoneCarriageReturns()
 {
-    bool any = false;
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-        if (b.next().isValid() && b.userState() == static_cast<int>(LineEnd::Cr)) {
-            b.setUserState(static_cast<int>(LineEnd::CrLf));
-            any = true;
-        }
-    }
-    if (any) {
-        // Written back as a whole, as a new text: the undo history goes with it.
-        const std::string text = GetWindowText();
-        SetWindowText(text);
-    }
-}
-
-void EditView::BuildCache() const
-{
-    if (m_cache.valid)
-        return;
-    m_cache.text.clear();
-    m_cache.lines.clear();
-    m_cache.lines.reserve(static_cast<std::size_t>(document()->blockCount()));
-    // The document's raw text, in which U+2029 separates the blocks, converted in one go; asking
-    // each block for its text and position would cost a tree walk per line.
-    const QString raw = document()->toRawText();
-    const QByteArray utf8 = raw.toUtf8();
-    const std::string_view bytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-    constexpr std::string_view kSeparator = "\xE2\x80\xA9"; // U+2029 in UTF-8
-    m_cache.text.reserve(bytes.size() + static_cast<std::size_t>(document()->blockCount()));
-
-    const char16_t* p = reinterpret_cast<const char16_t*>(raw.constData());
-    const qsizetype n = raw.size();
-    qsizetype from = 0;
-    std::size_t byteFrom = 0;
-    QTextBlock block = document()->begin();
-    while (block.isValid()) {
-        qsizetype to = from;
-        char16_t high = 0;
-        while (to < n && p[to] != 0x2029) {
-            high |= p[to] & 0xFF80;
-            ++to;
-        }
-        const bool ascii = high == 0;
-        std::size_t byteLength = static_cast<std::size_t>(to - from);
-        if (!ascii) {
-            const std::size_t end = bytes.find(kSeparator, byteFrom);
-            byteLength = (end == std::string_view::npos ? bytes.size() : end) - byteFrom;
-        }
-        m_cache.lines.push_back(
-            Line{m_cache.text.size(), static_cast<int>(from), static_cast<int>(to - from), ascii});
-        m_cache.text.append(bytes.substr(byteFrom, byteLength));
-        const int state = block.userState();
-        block = block.next();
-        if (block.isValid())
-            m_cache.text += LineEndBytes(LineEndOf(state));
-        from = to + 1;
-        byteFrom += byteLength + kSeparator.size();
-    }
-    m_cache.valid = true;
+    Text().CompleteLoneCarriageReturns();
 }
 
 const std::string& EditView::GetWindowText() const
 {
-    BuildCache();
-    return m_cache.text;
+    return Text().Bytes();
 }
 
 int EditView::PositionOfByte(std::size_t offset) const
 {
-    BuildCache();
-    const auto& lines = m_cache.lines;
-    auto it = std::upper_bound(lines.begin(), lines.end(), offset,
-                               [](std::size_t value, const Line& line) { return value < line.byteStart; });
+    const auto& lines = Text().Lines();
+    auto it = std::upper_bound(
+        lines.begin(), lines.end(), offset,
+        [](std::size_t value, const EngineText::Line& line) { return value < line.byteStart; });
     if (it == lines.begin())
         return 0;
-    const Line& line = *(it - 1);
+    const EngineText::Line& line = *(it - 1);
     const std::size_t within = offset - line.byteStart;
     if (line.ascii)
         return line.position +
@@ -260,13 +204,12 @@ int EditView::PositionOfByte(std::size_t offset) const
 
 std::size_t EditView::ByteOfPosition(int position) const
 {
-    BuildCache();
-    const auto& lines = m_cache.lines;
+    const auto& lines = Text().Lines();
     auto it = std::upper_bound(lines.begin(), lines.end(), position,
-                               [](int value, const Line& line) { return value < line.position; });
+                               [](int value, const EngineText::Line& line) { return value < line.position; });
     if (it == lines.begin())
         return 0;
-    const Line& line = *(it - 1);
+    const EngineText::Line& line = *(it - 1);
     const int within = std::min(position - line.position, line.length);
     if (line.ascii)
         return line.byteStart + static_cast<std::size_t>(within);
@@ -324,8 +267,9 @@ void EditView::ReplaceSel(std::string_view text, bool canUndo)
         b.setUserState(static_cast<int>(decoded.lineEnds[i]));
     if (b.isValid())
         b.setUserState(endState);
+    // Line ends are no change of the document's text: the lines that got them are read anew.
+    Text().RefreshBlocks(startBlock, b.isValid() ? b.blockNumber() : document()->blockCount() - 1);
     m_settingText = false;
-    m_cache.valid = false;
     setTextCursor(c);
     if (!canUndo)
         document()->clearUndoRedoStacks(QTextDocument::UndoStack);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "command_target.h"
+#include "engine_text.h"
 #include "text_model.h"
 
 #include <QFont>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -32,7 +34,7 @@ public:
     void SetDocument(Document* document) { m_document = document; }
     ChildFrame* Frame() const;
 
-    // The engine's text. Cached until the next change of the text.
+    // The engine's text, kept up to date line by line as the text changes (EngineText).
     const std::string& GetWindowText() const;
     // Replaces the whole text (the engine's form). Clears the undo history and sends no change
     // notification.
@@ -44,7 +46,8 @@ public:
     QByteArray FileBytes() const;
     FileEncoding Encoding() const { return m_encoding; }
 
-    // Every carriage return that no line feed follows becomes CR LF; the text is set anew.
+    // Every carriage return that no line feed follows reads as CR LF in the engine's text from
+    // now on. The editor keeps its lines, so a file that is not edited saves back as it was.
     void CompleteLoneCarriageReturns();
 
     // The selection as byte offsets (start before end).
@@ -96,32 +99,18 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
-    struct Line
-    {
-        std::size_t byteStart;
-        int position;
-        int length; // characters (UTF-16 units) without the line end
-        bool ascii;
-    };
-    struct Cache
-    {
-        bool valid = false;
-        std::string text;
-        std::vector<Line> lines;
-    };
-
+    EngineText& Text() const;
     void SetLines(const DecodedText& decoded);
-    void BuildCache() const;
-    LineEnd LineEndOf(int userState) const;
     void UpdateTabStops();
     void NotifyChange();
 
     Document* m_document = nullptr;
     FileEncoding m_encoding = FileEncoding::Utf8;
-    LineEnd m_newLineEnd = LineEnd::CrLf;
     QFont m_printerFont;
     bool m_settingText = false;
-    mutable Cache m_cache;
+    // The engine text of the document last asked for, looked up again when the document changes.
+    mutable QTextDocument* m_textDocument = nullptr;
+    mutable QPointer<EngineText> m_text;
 };
 
 } // namespace fw::platform

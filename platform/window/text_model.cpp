@@ -11,7 +11,9 @@ constexpr std::array<char16_t, 32> kHighControls{
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// Splits decoded text at CR LF, LF and lone CR into the '\n'-joined form.
+constexpr char16_t kParagraphSeparator = 0x2029;
+
+// Splits decoded text at CR LF, LF, lone CR and U+2029 into the '\n'-joined form.
 void SplitLines(const QString& decoded, DecodedText& out)
 {
     out.text.clear();
@@ -33,6 +35,10 @@ void SplitLines(const QString& decoded, DecodedText& out)
             out.text.append(QLatin1Char('\n'));
         } else if (c == u'\n') {
             out.lineEnds.push_back(LineEnd::Lf);
+            out.text.append(QLatin1Char('\n'));
+        } else if (c == kParagraphSeparator) {
+            out.lineEnds.push_back(LineEnd::ParagraphSeparator);
+            allLf = false;
             out.text.append(QLatin1Char('\n'));
         } else {
             out.text.append(p[i]);
@@ -59,6 +65,8 @@ const char* LineEndBytes(LineEnd end)
         return "\n";
     case LineEnd::Cr:
         return "\r";
+    case LineEnd::ParagraphSeparator:
+        return "\xE2\x80\xA9";
     case LineEnd::CrLf:
         break;
     }
@@ -150,7 +158,12 @@ QByteArray EncodeFileText(const QString& text, const std::vector<LineEnd>& lineE
         bool representable = true;
         for (QChar ch : text) {
             if (ch == QLatin1Char('\n')) {
-                out.append(LineEndBytes(line < lineEnds.size() ? lineEnds[line] : LineEnd::CrLf));
+                const LineEnd end = line < lineEnds.size() ? lineEnds[line] : LineEnd::CrLf;
+                if (end == LineEnd::ParagraphSeparator) {
+                    representable = false;
+                    break;
+                }
+                out.append(LineEndBytes(end));
                 ++line;
                 continue;
             }

@@ -20,12 +20,14 @@ enum class FileEncoding
     Windows1252,
 };
 
-// The line end after a line; the last line of a text has none.
+// The line end after a line; the last line of a text has none. The editor starts a new line at
+// a paragraph separator (U+2029) too, so that character is a line end of its own, kept as it was.
 enum class LineEnd : int
 {
     CrLf = 0,
     Lf = 1,
     Cr = 2,
+    ParagraphSeparator = 3,
 };
 
 struct DecodedText
@@ -41,14 +43,14 @@ struct DecodedText
 // U+10FFFF). A byte order mark is an ordinary character.
 bool IsValidUtf8(const char* data, std::size_t size);
 
-// Reads a file's bytes. CR LF, a lone LF and a lone CR each end a line.
+// Reads a file's bytes. CR LF, a lone LF, a lone CR and U+2029 each end a line.
 DecodedText DecodeFileText(const QByteArray& bytes);
 // The engine's form of a text: UTF-8 with each line's own line end. Same line rules as above.
 DecodedText DecodeEngineText(const std::string& bytes);
 
 // The file bytes of lines joined by '\n' with the given line ends, in `encoding`. A text holding a
-// character that Windows-1252 cannot hold is written as UTF-8 instead, so nothing is lost;
-// `used` (when given) tells which encoding was written.
+// character (or a line end) that Windows-1252 cannot hold is written as UTF-8 instead, so nothing
+// is lost; `used` (when given) tells which encoding was written.
 QByteArray EncodeFileText(const QString& text, const std::vector<LineEnd>& lineEnds, FileEncoding encoding,
                           FileEncoding* used = nullptr);
 
@@ -56,6 +58,7 @@ QByteArray EncodeFileText(const QString& text, const std::vector<LineEnd>& lineE
 char16_t Windows1252ToUnicode(unsigned char byte);
 int UnicodeToWindows1252(char16_t c);
 
+// The bytes of a line end in a file and in the engine's text (UTF-8 for U+2029).
 const char* LineEndBytes(LineEnd end);
 
 } // namespace fw::platform

@@ -5,6 +5,7 @@
 #include "engine/song_analysis.h"
 #include "engine/transposition.h"
 #include "reference_engine.h"
+#include "text_paths.h"
 
 #include <filesystem>
 #include <fstream>
@@ -49,11 +50,17 @@ protected:
 TEST_F(CorpusTest, ScanAgreesWithThePlainImplementation)
 {
     std::size_t chords = 0;
+    SongAnalysis reused;
     for (const auto& path : m_files) {
         const std::string text = ReadFile(path);
-        const SongAnalysis song = ScanSong(text);
-        ASSERT_EQ(song, reference::Scan(text)) << path;
-        chords += song.chords.size();
+        const SongAnalysis expected = reference::Scan(text);
+        for (TextPath textPath : test::AvailableTextPaths()) {
+            const test::UsingTextPath using_(textPath);
+            ASSERT_EQ(ScanSong(text), expected) << path << " on the " << test::NameOf(textPath);
+            ScanSong(text, reused);
+            ASSERT_EQ(reused, expected) << path << " rescanned on the " << test::NameOf(textPath);
+        }
+        chords += expected.chords.size();
     }
     EXPECT_GT(chords, 1000u);
 }
@@ -62,13 +69,19 @@ TEST_F(CorpusTest, TranspositionAgreesWithThePlainImplementation)
 {
     for (const auto& path : m_files) {
         const std::string text = ReadFile(path);
-        for (int shift : {0, 5, 11})
-            ASSERT_EQ(TransposeText(text, shift),
-                      reference::Transpose(text, shift, LookupTable::Normal().Cells()))
-                << path << " by " << shift;
-        ASSERT_EQ(ReplaceLowerCaseChords(text),
-                  reference::Transpose(text, 0, LookupTable::LowerCase().Cells()))
-            << path;
+        for (int shift : {0, 5, 11}) {
+            const std::string expected = reference::Transpose(text, shift, LookupTable::Normal().Cells());
+            for (TextPath textPath : test::AvailableTextPaths()) {
+                const test::UsingTextPath using_(textPath);
+                ASSERT_EQ(TransposeText(text, shift), expected)
+                    << path << " by " << shift << " on the " << test::NameOf(textPath);
+            }
+        }
+        const std::string expected = reference::Transpose(text, 0, LookupTable::LowerCase().Cells());
+        for (TextPath textPath : test::AvailableTextPaths()) {
+            const test::UsingTextPath using_(textPath);
+            ASSERT_EQ(ReplaceLowerCaseChords(text), expected) << path << " on the " << test::NameOf(textPath);
+        }
     }
 }
 

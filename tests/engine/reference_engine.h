@@ -186,7 +186,8 @@ inline SongAnalysis Scan(std::string_view song)
 
         if (const auto cell = CellOfWord(RootPartOf(word, text[e]), cells)) {
             ChordRecord chord;
-            chord.name = ReplaceMin(std::string(word));
+            const std::string name = ReplaceMin(std::string(word));
+            chord.name = name;
             chord.start = p;
             chord.end = e;
             chord.root = *cell % 12;
@@ -214,9 +215,9 @@ inline SongAnalysis Scan(std::string_view song)
             ++result.cellCounts[*cell];
             bool listed = false;
             for (const std::string& used : result.chordsUsed)
-                listed = listed || SameNoCase(used, chord.name);
+                listed = listed || SameNoCase(used, name);
             if (!listed)
-                result.chordsUsed.push_back(chord.name);
+                result.chordsUsed.push_back(name);
             result.chords.push_back(chord);
         }
         if (e == last)

@@ -14,9 +14,9 @@ using ::testing::IsEmpty;
 // A chord as a line of text, so a failing case shows what was found.
 std::string Describe(const ChordRecord& c)
 {
-    return c.name + (c.bass.empty() ? "" : "/" + c.bass) + " @" + std::to_string(c.start) + "-" +
-           std::to_string(c.end) + " root " + std::to_string(c.root) + (c.minor ? " minor" : "") + " x" +
-           std::to_string(c.duration);
+    return std::string(c.name) + (c.bass.empty() ? "" : "/" + std::string(c.bass)) + " @" +
+           std::to_string(c.start) + "-" + std::to_string(c.end) + " root " + std::to_string(c.root) +
+           (c.minor ? " minor" : "") + " x" + std::to_string(c.duration);
 }
 
 std::vector<std::string> Chords(std::string_view text)
@@ -107,6 +107,32 @@ TEST(SongScan, RescanIntoAnAnalysisGivesTheSameAsAFreshScan)
     EXPECT_EQ(analysis, ScanSong("CAPO: 2 D"));
     ScanSong("", analysis);
     EXPECT_EQ(analysis, SongAnalysis{});
+}
+
+TEST(SongScan, ChordsHandedOverInBatchesAreTheChordsOfTheScan)
+{
+    std::string book;
+    for (int i = 0; book.size() < 200000; ++i)
+        book += (i % 7 == 0 ? "Tempo: " + std::to_string(60 + i % 100) + "\r\n" : std::string()) +
+                "Am7 C/G.. D/F# Gsus4 Bbmin" + std::to_string(i % 13) + " [StrumA] x\r\n";
+    for (const std::string& text : {book, std::string("C G"), std::string()}) {
+        const SongAnalysis whole = ScanSong(text);
+        std::vector<ChordRecord> handed;
+        std::size_t batches = 0;
+        SongAnalysis rest = ScanSong("D A Bm G");
+        ScanSong(text, rest, [&](std::span<const ChordRecord> chords) {
+            EXPECT_FALSE(chords.empty());
+            handed.insert(handed.end(), chords.begin(), chords.end());
+            ++batches;
+        });
+        EXPECT_EQ(handed, whole.chords);
+        EXPECT_TRUE(rest.chords.empty());
+        rest.chords = whole.chords;
+        EXPECT_EQ(rest, whole);
+        if (text.size() > 100000) {
+            EXPECT_GT(batches, 2u);
+        }
+    }
 }
 
 TEST(SongScan, AgreesWithThePlainImplementationOnTrickyTexts)

@@ -5,6 +5,7 @@
 #include "platform/window/doc_template.h"
 #include "platform/window/document.h"
 #include "platform/window/edit_view.h"
+#include "platform/window/engine_text.h"
 #include "platform/window/file_io.h"
 #include "platform/window/frames.h"
 #include "platform/window/message_box.h"
@@ -80,7 +81,24 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"undefined 1252 bytes", "x\x81\x8d\x8f\x90\x9dy", FileEncoding::Windows1252,
                              "x\xc2\x81\xc2\x8d\xc2\x8f\xc2\x90\xc2\x9dy"},
                     TextCase{"overlong is not utf8", "\xc0\xafG", FileEncoding::Windows1252,
-                             "\xc3\x80\xc2\xafG"}),
+                             "\xc3\x80\xc2\xafG"},
+                    // The editor starts a line at a paragraph separator and keeps line separators,
+                    // NEL and NUL inside a line; every one of them comes back as it was.
+                    TextCase{"separators nel and nul",
+                             std::string("G\xe2\x80\xa9"
+                                         "C\xe2\x80\xa8"
+                                         "D\xc2\x85"
+                                         "E\0F\r\nAm\xe2\x80\xa9\xe2\x80\xa9",
+                                         24),
+                             FileEncoding::Utf8,
+                             std::string("G\xe2\x80\xa9"
+                                         "C\xe2\x80\xa8"
+                                         "D\xc2\x85"
+                                         "E\0F\r\nAm\xe2\x80\xa9\xe2\x80\xa9",
+                                         24)},
+                    TextCase{"lone carriage returns", "G\rC\r\rD\r", FileEncoding::Utf8, "G\rC\r\rD\r"},
+                    TextCase{"nul in windows-1252", std::string("Caf\xe9\0\r\x85", 7),
+                             FileEncoding::Windows1252, std::string("Caf\xc3\xa9\0\r\xe2\x80\xa6", 10)}),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& ch : name)
@@ -146,14 +164,133 @@ TEST(EditView, ReplaceSelIsOneUndoableEditThatKeepsEachLinesEnd)
     EXPECT_EQ(view.FileBytes(), file);
 }
 
-TEST(EditView, LoneCarriageReturnsBecomeCrLf)
+TEST(EditView, LoneCarriageReturnsReadAsCrLfAndSaveBackAsTheyWere)
 {
     QtApplication();
     EditView view;
-    view.LoadFile(QByteArray("G\rC\r\nD\n"));
+    const QByteArray file("G\rC\r\nD\n");
+    view.LoadFile(file);
     EXPECT_EQ(view.document()->blockCount(), 4);
     view.CompleteLoneCarriageReturns();
     EXPECT_EQ(view.GetWindowText(), "G\r\nC\r\nD\n");
+    EXPECT_EQ(view.PositionOfByte(3), 2); // C, after a carriage return that reads as two bytes
+    EXPECT_EQ(view.FileBytes(), file);
+    EXPECT_TRUE(view.document()->isUndoAvailable() == false);
+}
+
+// The engine's text and its line table as a rebuild from the document gives them.
+void ExpectKeptTextMatchesTheDocument(const EditView& view, const std::string& step)
+{
+    const EngineText& text = EngineText::Of(*view.document());
+    ASSERT_EQ(text.Bytes(), text.BuildFromDocument()) << step;
+    const auto& lines = text.Lines();
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(view.document()->blockCount())) << step;
+    std::size_t byte = 0;
+    std::size_t i = 0;
+    for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next(), ++i) {
+        const QString line = b.text();
+        ASSERT_EQ(lines[i].position, b.position()) << step << ", line " << i;
+        ASSERT_EQ(lines[i].length, line.size()) << step << ", line " << i;
+        ASSERT_EQ(lines[i].byteStart, byte) << step << ", line " << i;
+        bool ascii = true;
+        for (QChar c : line)
+            ascii = ascii && c.unicode() < 0x80;
+        ASSERT_EQ(lines[i].ascii, ascii) << step << ", line " << i;
+        byte += static_cast<std::size_t>(line.toUtf8().size());
+        if (b.next().isValid())
+            byte += std::string_view(text.EngineLineEnd(b.userState())).size();
+    }
+    ASSERT_EQ(byte, text.Bytes().size()) << step;
+}
+
+TEST(EditView, TheEngineTextFollowsEveryEditLineByLine)
+{
+    QtApplication();
+    EditView view;
+    EditView second; // a further window on the same text
+    view.LoadFile(
+        QByteArray("Am\r\nCaf\xc3\xa9 G\nD\rE\xe2\x80\xa9\xf0\x9f\x8e\xb8 F\xe2\x80\xa8x\r\n\r\nlast"));
+    second.ShareTextOf(view);
+    const std::vector<QString> pieces{QStringLiteral("x"),
+                                      QStringLiteral("Bb7 "),
+                                      QStringLiteral("\n"),
+                                      QStringLiteral("one\ntwo\n"),
+                                      QString::fromUtf8("\xc3\xa9t\xc3\xa9"),
+                                      QString::fromUtf8("\xf0\x9f\x8e\xb8"),
+                                      QString(QChar(0x2029)),
+                                      QString::fromUtf8("a\xe2\x80\xa8"
+                                                        "b"),
+                                      QString(QChar(0)),
+                                      QStringLiteral("\t\t")};
+    const std::vector<std::string> engineTexts{"Tempo : 96\r\n", "C\rD", "\n", "G\xc3\xa9\r\nA\nB", "@", ""};
+    std::mt19937 random(4242);
+    for (int step = 0; step < 400; ++step) {
+        QTextDocument& doc = *view.document();
+        const int length = doc.characterCount() - 1;
+        const auto anywhere = [&] { return static_cast<int>(random() % static_cast<unsigned>(length + 1)); };
+        QTextCursor cursor(&doc);
+        std::string what;
+        switch (random() % 9) {
+        case 0:
+        case 1:
+            cursor.setPosition(anywhere());
+            cursor.insertText(pieces[random() % pieces.size()]);
+            what = "insert";
+            break;
+        case 2: {
+            const int from = anywhere();
+            cursor.setPosition(from);
+            cursor.setPosition(std::min(length, from + static_cast<int>(random() % 12)),
+                               QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            what = "delete";
+            break;
+        }
+        case 3: {
+            const int from = anywhere();
+            QTextCursor selection(&doc);
+            selection.setPosition(from);
+            selection.setPosition(std::min(length, from + static_cast<int>(random() % 6)),
+                                  QTextCursor::KeepAnchor);
+            view.setTextCursor(selection);
+            view.ReplaceSel(engineTexts[random() % engineTexts.size()], random() % 2 == 0);
+            what = "replace the selection";
+            break;
+        }
+        case 4:
+            view.undo();
+            what = "undo";
+            break;
+        case 5:
+            view.redo();
+            what = "redo";
+            break;
+        case 6:
+            second.undo();
+            what = "undo in the second window";
+            break;
+        case 7:
+            if (random() % 20 == 0) {
+                view.SetWindowText("G\r\nC\nD\rE");
+                what = "set the text";
+            } else if (random() % 20 == 0) {
+                view.CompleteLoneCarriageReturns();
+                what = "complete lone carriage returns";
+            } else {
+                cursor.setPosition(anywhere());
+                cursor.insertBlock();
+                what = "new line";
+            }
+            break;
+        default:
+            cursor.setPosition(anywhere());
+            cursor.deletePreviousChar();
+            what = "backspace";
+            break;
+        }
+        ExpectKeptTextMatchesTheDocument(view, "step " + std::to_string(step) + ", " + what);
+        ASSERT_EQ(second.GetWindowText(), view.GetWindowText());
+    }
 }
 
 TEST(FileIo, AKilledSaveLeavesTheOldFileOrTheNewOneWhole)

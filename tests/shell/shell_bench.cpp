@@ -1,7 +1,9 @@
 // Speed of the song view: the time from a key press in the editor to the end of the rescan and
-// hand-over (Chords Used list, key dialog, player), for songs of 10 KB, 100 KB and 1 MB, and the
-// start-up to a shown main window with one song open, and the part of it that the splash window
-// takes when no configuration server is set. A real view, offscreen.
+// hand-over (Chords Used list, key dialog, player), for songbooks of 10 KB, 100 KB and 1 MB, typed
+// into a line in the middle and into the widest line; the start-up to a shown main window with one
+// song open, and the part of it that the splash window takes when no configuration server is set.
+// A real view, offscreen. The songbooks are the real chord sheets of the corpus one after another,
+// different songs rather than one verse repeated (a repeated text trains the branch predictor).
 #include "platform/qt_application.h"
 #include "platform/test_environment.h"
 #include "platform/test_files.h"
@@ -14,24 +16,37 @@
 
 #include <QTest>
 #include <QTextBlock>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
+// The corpus sheets, sorted by name, one after another until the book has `bytes` bytes.
 std::string SongOfSize(std::size_t bytes)
 {
-    const std::string verse = "G            G7         C        G\r\n"
-                              "Amazing grace, how sweet the sound\r\n"
-                              "G                        D\r\n"
-                              "That saved a wretch like me\r\n"
-                              "Em       D/F#     C/D..  D   G\r\n"
-                              "Was blind, but now I see\r\n\r\n";
-    std::string song = "Tempo : 80 bpm\r\nCapo: 2\r\nStrumWaltz : X//X/X/X//X/\r\n[StrumWaltz]\r\n";
-    while (song.size() < bytes)
-        song += verse;
-    return song;
+    std::vector<std::filesystem::path> files;
+    if (std::filesystem::is_directory(FW_CORPUS_DIR))
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(FW_CORPUS_DIR))
+            if (entry.is_regular_file() && entry.path().extension() != ".md" &&
+                entry.path().extension() != ".tsv")
+                files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::string song;
+    while (!files.empty() && song.size() < bytes) {
+        for (const auto& path : files) {
+            std::ifstream in(path, std::ios::binary);
+            song.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            song += "\r\n";
+            if (song.size() >= bytes)
+                break;
+        }
+    }
+    return song.substr(0, std::min(song.size(), bytes));
 }
 
 struct Program
@@ -61,25 +76,47 @@ struct Program
     fw::CVorlanView* View() { return dynamic_cast<fw::CVorlanView*>(app->MainFrame()->ActiveView()); }
 };
 
+enum class Line
+{
+    Middle, // the end of a line in the middle of the song
+    Widest, // the end of the widest line: Qt measures every line again when it shrinks
+};
+
 void BM_KeyPressToRescan(benchmark::State& state)
 {
     Program program(static_cast<std::size_t>(state.range(0)));
     fw::CVorlanView* view = program.View();
-    // The caret in the second lyric line, as a user would type there.
-    QTextCursor caret(view->document()->findBlockByNumber(5));
+    if (view->document()->characterCount() < 1000)
+        return state.SkipWithError("no chord sheets in " FW_CORPUS_DIR);
+    QTextBlock line = view->document()->findBlockByNumber(view->document()->blockCount() / 2);
+    if (static_cast<Line>(state.range(1)) == Line::Widest)
+        for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
+            if (b.length() > line.length())
+                line = b;
+    QTextCursor caret(line);
     caret.movePosition(QTextCursor::EndOfBlock);
     view->setTextCursor(caret);
+    // Every other press takes back the one before, so the song stays as it was.
+    std::vector<double> milliseconds;
+    bool type = true;
     for (auto _ : state) {
-        QTest::keyClick(view, Qt::Key_X);
-        QTest::keyClick(view, Qt::Key_Backspace);
+        const auto start = std::chrono::steady_clock::now();
+        QTest::keyClick(view, type ? Qt::Key_X : Qt::Key_Backspace);
+        milliseconds.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        type = !type;
     }
-    // Two key presses per iteration: the time per iteration is twice the time per key.
-    state.SetItemsProcessed(state.iterations() * 2);
+    std::sort(milliseconds.begin(), milliseconds.end());
+    const auto at = [&](double share) {
+        return milliseconds[static_cast<std::size_t>(share * static_cast<double>(milliseconds.size() - 1))];
+    };
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p99_ms"] = at(0.99);
 }
 BENCHMARK(BM_KeyPressToRescan)
-    ->Arg(10 * 1024)
-    ->Arg(100 * 1024)
-    ->Arg(1024 * 1024)
+    ->ArgsProduct({{10 * 1024, 100 * 1024, 1024 * 1024},
+                   {static_cast<int>(Line::Middle), static_cast<int>(Line::Widest)}})
+    ->ArgNames({"bytes", "widest"})
     ->Unit(benchmark::kMillisecond);
 
 void BM_StartUpWithOneSong(benchmark::State& state)

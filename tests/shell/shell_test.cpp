@@ -432,7 +432,14 @@ TEST_F(ShellTest, FilesOpenWithTheirAccentsAndSaveBackByteForByte)
     for (const Case& c : {Case{"utf8.crd", "Am\nCaf\xc3\xa9 na\xc3\xafve\n", "Caf\xc3\xa9 na\xc3\xafve"},
                           Case{"cp1252.crd", "Am\r\nCaf\xe9 na\xefve \x93ok\x94\r\n",
                                "Caf\xc3\xa9 na\xc3\xafve \xe2\x80\x9cok\xe2\x80\x9d"},
-                          Case{"lf.crd", "G\nC\n", "G\nC"}}) {
+                          Case{"lf.crd", "G\nC\n", "G\nC"},
+                          Case{"separators.crd",
+                               std::string("G\xe2\x80\xa9"
+                                           "C\xe2\x80\xa8"
+                                           "Am\xc2\x85\0F\r\nD\rE\r\r",
+                                           22),
+                               "Am\xc2\x85"},
+                          Case{"cr.crd", "G\rC\rD", "G\nC\nD"}}) {
         const std::filesystem::path file = WriteSong(c.name, c.bytes);
         CVorlanView* view = Open(file);
         ASSERT_NE(view, nullptr) << c.name;
@@ -442,11 +449,12 @@ TEST_F(ShellTest, FilesOpenWithTheirAccentsAndSaveBackByteForByte)
         EXPECT_FALSE(Doc()->IsModified());
         Command(ID_FILE_CLOSE);
     }
-    // A file with carriage returns only shows proper lines.
+    // A file with carriage returns only shows proper lines, and the engine reads them as CR LF.
     CVorlanView* view = Open(WriteSong("cr.crd", "G\rC\rD"));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->document()->blockCount(), 3);
     EXPECT_EQ(view->GetWindowText(), "G\r\nC\r\nD");
+    EXPECT_EQ(ChordsUsed(), (std::vector<std::string>{"C", "D", "G"}));
     EXPECT_FALSE(Doc()->IsModified());
     EXPECT_TRUE(asked.empty());
 }

@@ -177,6 +177,41 @@ TEST_F(ToolTest, AnyBytesAreASong)
     EXPECT_EQ(Tool("transpose 2 " + path).out, fw::TransposeText(big, 2));
 }
 
+TEST_F(ToolTest, ALargeSongIsTransposedAsAWholeWhateverItsLines)
+{
+    // The tool works on pieces of about a megabyte that end after a line feed: line feeds and
+    // carriage returns on both sides of every piece's end, a line longer than a piece, and lone
+    // carriage returns are read as for the whole text.
+    std::string song;
+    const std::string lines[] = {"Am C/G.. D\r\n", "a man\n", "\n", "Bb\r", "\r\n", "F#m7 x\rG\n"};
+    for (std::size_t i = 0; song.size() < (5u << 19); ++i) {
+        song += lines[i % std::size(lines)];
+        if (i == 20000)
+            song += std::string(1500000, 'C') + " Db\n";
+    }
+    const std::string path = Song(song, "pieces.crd");
+    std::string completed;
+    for (std::size_t i = 0; i < song.size(); ++i) {
+        completed += song[i];
+        if (song[i] == '\r' && (i + 1 == song.size() || song[i + 1] != '\n'))
+            completed += '\n';
+    }
+    EXPECT_EQ(Tool("transpose 5 " + path).out, fw::TransposeText(completed, 5));
+    EXPECT_EQ(Tool("lower " + path).out, fw::ReplaceLowerCaseChords(completed));
+    const ToolRun scan = Tool("scan " + path);
+    ASSERT_EQ(scan.status, 0) << scan.err;
+    const fw::SongAnalysis expected = fw::ScanSong(completed);
+    std::size_t chords = 0;
+    for (std::size_t at = scan.out.find("{\"name\""); at != std::string::npos;
+         at = scan.out.find("{\"name\"", at + 1))
+        ++chords;
+    EXPECT_EQ(chords, expected.chords.size());
+    const std::size_t last = scan.out.rfind("{\"name\"");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(scan.out.substr(last, scan.out.find('}', last) + 1 - last))["start"],
+              expected.chords.back().start);
+}
+
 TEST_F(ToolTest, BadInputGetsOneLineAndStatusTwo)
 {
     const std::string song = Song("C G");
