@@ -5,14 +5,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
-#include <ctime>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -322,6 +325,11 @@ int CopyFileAtomically(const std::filesystem::path& from, const std::filesystem:
 // An exclusive flock, released by close and so also by the death of the process holding it.
 // A process that keeps the lock longer than `timeout` fails the wait with ETIMEDOUT instead of
 // stalling its callers for as long as it holds it.
+//
+// A contended lock is waited for by a blocking flock on a helper thread rather than by polling:
+// the kernel wakes a blocked waiter the moment the holder lets go, whereas a poller only gets in
+// if it happens to try in the short gap before a busy writer takes the lock again, and can starve
+// until its time runs out.
 class FileLock
 {
 public:
@@ -332,25 +340,14 @@ public:
             m_error = errno;
             return;
         }
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        auto pause = std::chrono::milliseconds(1);
-        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno != EWOULDBLOCK) {
-                m_error = errno;
-                return;
-            }
-            const auto now = std::chrono::steady_clock::now();
-            if (now >= deadline) {
-                m_error = ETIMEDOUT;
-                return;
-            }
-            const auto wait = std::min<std::chrono::nanoseconds>(pause, deadline - now);
-            const timespec ts{static_cast<std::time_t>(wait.count() / 1000000000),
-                              static_cast<long>(wait.count() % 1000000000)};
-            ::nanosleep(&ts, nullptr);
-            pause = std::min(pause * 2, std::chrono::milliseconds(50));
+        int err = TryLock(m_fd);
+        if (err == EWOULDBLOCK)
+            err = WaitForLock(timeout);
+        if (err) {
+            if (m_fd >= 0)
+                ::close(m_fd);
+            m_fd = -1;
+            m_error = err;
         }
     }
     ~FileLock()
@@ -364,6 +361,59 @@ public:
     int Error() const { return m_error; }
 
 private:
+    static int TryLock(int fd)
+    {
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EINTR)
+                return errno;
+        }
+        return 0;
+    }
+
+    // What the waiting thread and the caller share; whichever of them is left holding it last
+    // frees it, and a wait the caller gave up closes the descriptor once the lock comes.
+    struct Wait
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        bool abandoned = false;
+        int error = 0;
+    };
+
+    int WaitForLock(std::chrono::milliseconds timeout)
+    {
+        auto wait = std::make_shared<Wait>();
+        const int fd = m_fd;
+        try {
+            std::thread([wait, fd] {
+                int err = 0;
+                while (::flock(fd, LOCK_EX) != 0) {
+                    if (errno != EINTR) {
+                        err = errno;
+                        break;
+                    }
+                }
+                std::lock_guard<std::mutex> hold(wait->mutex);
+                if (wait->abandoned) {
+                    ::close(fd);
+                    return;
+                }
+                wait->error = err;
+                wait->finished = true;
+                wait->done.notify_one();
+            }).detach();
+        } catch (const std::system_error& e) {
+            return e.code().value() ? e.code().value() : EAGAIN;
+        }
+        std::unique_lock<std::mutex> hold(wait->mutex);
+        if (wait->done.wait_for(hold, timeout, [&] { return wait->finished; }))
+            return wait->error;
+        wait->abandoned = true;
+        m_fd = -1; // the waiting thread closes it
+        return ETIMEDOUT;
+    }
+
     int m_fd = -1;
     int m_error = 0;
 };
