@@ -4,6 +4,7 @@
 #include "strings.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -262,20 +263,7 @@ QPixmap ProgramPixmap(int size)
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 32.0, size / 32.0);
-    QPainterPath pick;
-    pick.moveTo(16, 30);
-    pick.cubicTo(6, 20, 1, 12, 3, 7);
-    pick.cubicTo(5, 2, 27, 2, 29, 7);
-    pick.cubicTo(31, 12, 26, 20, 16, 30);
-    QLinearGradient fill(0, 0, 32, 32);
-    fill.setColorAt(0, QColor(230, 120, 40));
-    fill.setColorAt(1, QColor(150, 50, 20));
-    p.setBrush(fill);
-    p.setPen(QPen(QColor(90, 30, 10), 1.2));
-    p.drawPath(pick);
-    Text(p, QRectF(0, 3, 32, 20), QStringLiteral("F"), 16, Qt::white);
+    PaintProgramIcon(p, size);
     return pixmap;
 }
 
@@ -364,6 +352,38 @@ QPixmap SplashPixmap()
 }
 
 } // namespace
+
+void PaintProgramIcon(QPainter& p, double size)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    QPainterPath pick;
+    pick.moveTo(16, 30);
+    pick.cubicTo(6, 20, 1, 12, 3, 7);
+    pick.cubicTo(5, 2, 27, 2, 29, 7);
+    pick.cubicTo(31, 12, 26, 20, 16, 30);
+    QLinearGradient fill(0, 0, 32, 32);
+    fill.setColorAt(0, QColor(230, 120, 40));
+    fill.setColorAt(1, QColor(150, 50, 20));
+    p.setBrush(fill);
+    p.setPen(QPen(QColor(90, 30, 10), 1.2));
+    p.drawPath(pick);
+    // The letter as an outline, so that a vector copy of the icon needs no font.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(16);
+    font.setBold(true);
+    QPainterPath letter;
+    letter.addText(0, 0, font, QStringLiteral("F"));
+    const QRectF box(0, 3, 32, 20);
+    const QFontMetricsF metrics(font);
+    const QPointF origin(box.center().x() - metrics.horizontalAdvance(QStringLiteral("F")) / 2,
+                         box.center().y() + (metrics.ascent() - metrics.descent()) / 2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawPath(letter.translated(origin));
+    p.restore();
+}
 
 QIcon ButtonImage(int commandId)
 {

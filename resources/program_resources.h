@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+class QPainter;
+
 // The program's menus, accelerator table, toolbar, dialog templates and images.
 namespace fw::res {
 
@@ -25,6 +27,9 @@ QIcon ButtonImage(int commandId);
 // Icons: 128 the program, 129 a song, 145 and 146 the diagram's discs (32 x 32).
 QIcon Icon(int id);
 QPixmap IconPixmap(int id);
+// Paints the program's icon into the square (0, 0, size, size): the same drawing on screen, in
+// the desktop's icon files and as a vector picture.
+void PaintProgramIcon(QPainter& painter, double size);
 // Bitmap 140: the product picture of the About box; 142: the splash window's picture (519 x 524).
 QPixmap Bitmap(int id);
 

@@ -1,4 +1,5 @@
 #include "command.h"
+#include "resources/product.h"
 #include "standard_output.h"
 
 #include <csignal>
@@ -15,7 +16,8 @@ using fw::tool::Command;
 std::string Usage()
 {
     std::string usage = "usage: fretwise-tool COMMAND [ARGS...]\n"
-                        "       fretwise-tool COMMAND --help\n\n"
+                        "       fretwise-tool COMMAND --help\n"
+                        "       fretwise-tool --version\n\n"
                         "Commands:\n";
     for (const Command* command : fw::tool::ToolCommands()) {
         // "usage: fretwise-tool scan FILE" is listed as "scan FILE".
@@ -57,6 +59,10 @@ int Run(const std::vector<std::string_view>& args)
         return Fail("missing COMMAND (see fretwise-tool --help)", kExitUsage);
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         fw::tool::WriteStandardOutput(Usage());
+        return 0;
+    }
+    if (args[0] == "--version") {
+        fw::tool::WriteStandardOutput(std::string("fretwise-tool ") + fw::res::kVersionNumber + "\n");
         return 0;
     }
     for (const Command* command : fw::tool::ToolCommands()) {

@@ -4,10 +4,12 @@
 #include "logic/config_numbers.h"
 #include "logic/update_address.h"
 #include "platform/internet_client.h"
+#include "platform/program_file.h"
 #include "platform/window/message_box.h"
 #include "platform/window/shell_open.h"
 #include "platform/window/standard_ids.h"
 #include "platform/window/win_app.h"
+#include "program_replacement.h"
 #include "resources/product.h"
 #include "self_update.h"
 #include "support/log.h"
@@ -135,6 +137,15 @@ void CConfigCheck::OfferUpdate()
     if (!GetRegistryString(kProductKey, kVersionSetting, version) ||
         !IsNewerVersion(version, res::kVersionNumber) || !GetRegistryString(kProductKey, kFileSetting, file))
         return;
+    // A program that is not this program's to replace is not downloaded at all: the user hears
+    // how to get the new version instead of being asked.
+    const ProgramPlace place = FindProgramPlace(platform::ProgramFile());
+    if (place.owner != ProgramOwner::Ours) {
+        const bool packaged = place.owner == ProgramOwner::PackageManager;
+        AddLogEntry(kProgramLogFile, kLogLow, packaged ? kPackagedLog : kReadOnlyFolderLog, place.detail);
+        platform::MessageBox(packaged ? kPackagedUpdate : kReadOnlyFolderUpdate);
+        return;
+    }
     if (platform::MessageBox(kUpgradeQuestion, platform::MB_YESNO | platform::MB_ICONQUESTION) !=
         platform::IDYES)
         return;

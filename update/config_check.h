@@ -41,6 +41,15 @@ public:
     static constexpr const char* kUpgradeQuestion =
         "An updated version of FRW is now available. Would you like to upgrade now?";
     static constexpr const char* kNoFileSize = "Cannot determine expected file size";
+    static constexpr const char* kPackagedUpdate =
+        "An updated version of FRW is now available. This copy of FRW was installed by the package "
+        "manager: please upgrade it with the package manager.";
+    static constexpr const char* kPackagedLog = "Update not downloaded: the package manager installed FRW.";
+    static constexpr const char* kReadOnlyFolderUpdate =
+        "An updated version of FRW is now available, but FRW cannot update itself: its folder cannot be "
+        "written.";
+    static constexpr const char* kReadOnlyFolderLog =
+        "Update not downloaded: the program's folder cannot be written.";
 
 private:
     // Fetches the file and writes its entries; false after a failure that ends the step.

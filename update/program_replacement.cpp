@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fw {
 namespace {
@@ -41,7 +43,58 @@ int CopyBytes(int from, int to)
     }
 }
 
+std::filesystem::path& TestPackageListFolder()
+{
+    static std::filesystem::path folder;
+    return folder;
+}
+
+// The package list in `packageLists` that names one of `paths` on a line of its own, or empty.
+std::filesystem::path ListNaming(const std::vector<std::string>& paths,
+                                 const std::filesystem::path& packageLists)
+{
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(packageLists, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() != ".list")
+            continue;
+        std::ifstream list(it->path());
+        for (std::string line; std::getline(list, line);)
+            for (const std::string& path : paths)
+                if (line == path)
+                    return it->path();
+    }
+    return {};
+}
+
 } // namespace
+
+std::filesystem::path PackageListFolder()
+{
+    return TestPackageListFolder().empty() ? std::filesystem::path("/var/lib/dpkg/info")
+                                           : TestPackageListFolder();
+}
+
+void SetPackageListFolderForTests(std::filesystem::path folder)
+{
+    TestPackageListFolder() = std::move(folder);
+}
+
+ProgramPlace FindProgramPlace(const std::filesystem::path& program)
+{
+    std::vector<std::string> paths{program.lexically_normal().string()};
+    // With /usr merged, a package may list /usr/bin/fretwise as /bin/fretwise, and the other way.
+    constexpr std::string_view kUsr = "/usr/";
+    if (paths.front().starts_with(kUsr))
+        paths.push_back(paths.front().substr(kUsr.size() - 1));
+    else if (program.is_absolute())
+        paths.push_back("/usr" + paths.front());
+    if (const std::filesystem::path list = ListNaming(paths, PackageListFolder()); !list.empty())
+        return {ProgramOwner::PackageManager, list.string()};
+    const std::filesystem::path folder = program.parent_path();
+    if (::access(folder.c_str(), W_OK) != 0)
+        return {ProgramOwner::ReadOnlyFolder, Why("Cannot write into the program's folder", folder, errno)};
+    return {};
+}
 
 std::filesystem::path ProgramDestination(const std::string& destinationSetting)
 {
@@ -56,6 +109,11 @@ bool ReplaceProgramFile(const std::filesystem::path& source, const std::filesyst
 {
     if (destination.filename().empty()) {
         reason = "No program file to replace: " + destination.string();
+        return false;
+    }
+    if (const ProgramPlace place = FindProgramPlace(destination);
+        place.owner == ProgramOwner::PackageManager) {
+        reason = "The package manager installed " + destination.string() + " (" + place.detail + ")";
         return false;
     }
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);

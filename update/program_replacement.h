@@ -10,10 +10,37 @@ namespace fw {
 // (or any relative path, of which only the name counts) in the running program's own folder.
 std::filesystem::path ProgramDestination(const std::string& destinationSetting);
 
+// Whose the program file is to replace. A file that the package manager installed is updated by
+// the package manager, and a folder that cannot be written cannot take a new program.
+enum class ProgramOwner
+{
+    Ours,
+    PackageManager,
+    ReadOnlyFolder,
+};
+
+struct ProgramPlace
+{
+    ProgramOwner owner = ProgramOwner::Ours;
+    // For the log: the package list that names the file, or why the folder cannot be written.
+    std::string detail;
+};
+
+// Looks `program` up in the package manager's lists of installed files (by its path as it stands
+// and, with /usr merged into /, /bin/... and /usr/bin/... alike) and tests whether its folder can
+// be written. Reads only; without the lists there is no package manager.
+ProgramPlace FindProgramPlace(const std::filesystem::path& program);
+
+// Where dpkg lists the files of every installed package, one "<package>.list" each:
+// /var/lib/dpkg/info, or the folder a test stands in for it (an empty path gives the real one back).
+std::filesystem::path PackageListFolder();
+void SetPackageListFolderForTests(std::filesystem::path folder);
+
 // Replaces `destination` by a copy of `source` so that no moment leaves half a program: the
 // copy goes to a new file beside the destination, is synced, given the old program's permissions
-// (or rwxr-xr-x) and then renamed over it. On failure the destination is as it was, nothing of
-// the copy is left, and `reason` says what went wrong.
+// (or rwxr-xr-x) and then renamed over it. A destination that the package manager installed is
+// never replaced. On failure the destination is as it was, nothing of the copy is left, and
+// `reason` says what went wrong.
 bool ReplaceProgramFile(const std::filesystem::path& source, const std::filesystem::path& destination,
                         std::string& reason);
 

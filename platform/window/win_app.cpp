@@ -203,18 +203,20 @@ void WinApp::RemoveFromRecentFileList(int index)
 
 bool WinApp::ProcessShellCommand(const QStringList& arguments)
 {
-    QString file;
-    for (const QString& a : arguments) {
-        if (!a.isEmpty()) {
-            file = a;
-            break;
-        }
-    }
-    if (file.isEmpty()) {
+    QStringList files;
+    for (const QString& a : arguments)
+        if (!a.isEmpty())
+            files.append(a);
+    if (files.isEmpty()) {
         OnFileNew();
         return FirstTemplate() != nullptr && !FirstTemplate()->Documents().empty();
     }
-    return OpenDocumentFile(file) != nullptr;
+    // Each file in a window of its own; one that cannot be opened has said so and the others
+    // still open. The start fails only when none did.
+    bool anyOpened = false;
+    for (const QString& file : files)
+        anyOpened = OpenDocumentFile(file) != nullptr || anyOpened;
+    return anyOpened;
 }
 
 Document* WinApp::OpenDocumentFile(const QString& path)

@@ -57,7 +57,8 @@ public:
     void AddToRecentFileList(const QString& path);
     void RemoveFromRecentFileList(int index);
 
-    // The standard command line: no argument makes a new document, a file name opens it.
+    // The standard command line: no argument makes a new document, every file name opens in a
+    // document of its own; false when nothing could be opened.
     bool ProcessShellCommand(const QStringList& arguments);
     Document* OpenDocumentFile(const QString& path);
 

@@ -568,6 +568,35 @@ TEST_F(DocumentOpenTest, RunningOutOfMemoryIsReportedAndTheOtherSongsStay)
     EXPECT_NE(app.OpenDocumentFile(QString::fromStdString(file.string())), nullptr);
 }
 
+// The command line as a file manager gives it: every file opens in a window of its own, one that
+// cannot be opened says so without keeping the others shut.
+TEST_F(DocumentOpenTest, EveryFileOnTheCommandLineOpensInAWindowOfItsOwn)
+{
+    PlainApp app;
+    const std::filesystem::path first = env.Root() / "first.crd";
+    const std::filesystem::path second = env.Root() / "second song.chopro";
+    test::WriteFileBytes(first, "C G Am F");
+    test::WriteFileBytes(second, "{title: Two}\n[D]Two");
+    const QString absent = QString::fromStdString((env.Root() / "absent.crd").string());
+    ASSERT_TRUE(app.ProcessShellCommand({QString::fromStdString(first.string()), QString(), absent,
+                                         QString::fromStdString(second.string())}));
+    EXPECT_EQ(asked, std::vector<std::string>{Document::kFailedToOpen});
+    const std::vector<Document*> songs = app.FirstTemplate()->Documents();
+    ASSERT_EQ(songs.size(), 2u);
+    EXPECT_EQ(songs[0]->FirstView()->toPlainText(), QStringLiteral("C G Am F"));
+    EXPECT_EQ(songs[1]->FirstView()->toPlainText(), QStringLiteral("{title: Two}\n[D]Two"));
+    EXPECT_EQ(app.MainFrame()->Children().size(), 2u);
+}
+
+TEST_F(DocumentOpenTest, ACommandLineOfFilesThatAllFailEndsTheStartAndNoneMakesANewSong)
+{
+    PlainApp app;
+    EXPECT_FALSE(app.ProcessShellCommand({QString::fromStdString((env.Root() / "absent.crd").string())}));
+    EXPECT_TRUE(app.FirstTemplate()->Documents().empty());
+    EXPECT_TRUE(app.ProcessShellCommand({}));
+    EXPECT_EQ(app.FirstTemplate()->Documents().size(), 1u);
+}
+
 // A text from outside (a server's message) is shown as it stands, never as markup or a link.
 TEST(MessageBox, ShowsItsTextAsPlainText)
 {

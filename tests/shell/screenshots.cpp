@@ -1,6 +1,7 @@
-// Makes the screenshots of the program's windows: the main window with a song, the key dialog,
-// the Chords Used window, the chord diagram, the audio control panel, the MIDI device window,
-// the search window, the status message window and the About box, as PNG files.
+// Makes the screenshots of the program's windows: the splash window, the main window with a song,
+// the key dialog, the Chords Used window, the chord diagram, the audio control panel, the MIDI
+// device window, the search window (plain and for advanced users), the status message window and
+// the About box, as PNG files. The user guide shows them.
 //
 //     fw_screenshots SONG OUTPUT_FOLDER
 //
@@ -11,9 +12,11 @@
 #include "shell/about_dlg.h"
 #include "shell/vorlan_app.h"
 #include "support/settings_store.h"
+#include "update/splash_dlg.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +39,13 @@ int main(int argc, char* argv[])
     fw::SetRegistryString(fw::kSynthKey, "Synth Audio Driver", "file");
     fw::SetRegistryString(fw::kSynthKey, "Synth Audio File",
                           out.filePath(QStringLiteral("synth.wav")).toStdString());
+
+    // A search catalogue as a configuration server would deliver it.
+    fw::SetRegistryString(fw::kProductKey, "SearchEngineCount", "2");
+    fw::SetRegistryString(fw::kProductKey, "SearchEngineServer1", "songs.fretwise.example.org");
+    fw::SetRegistryString(fw::kProductKey, "SearchEngineQueryFormat1", "/search?song=%s");
+    fw::SetRegistryString(fw::kProductKey, "SearchEngineServer2", "tabs.fretwise.example.org");
+    fw::SetRegistryString(fw::kProductKey, "SearchEngineQueryFormat2", "/find/%s.html");
 
     QApplication qt(argc, argv);
     fw::CVorlanApp app;
@@ -63,6 +73,17 @@ int main(int argc, char* argv[])
     save(app.MidiDeviceDlg(), "midi-devices.png");
     save(app.MessageDlg(), "status-message.png");
     save(app.SearchDlg(), "search-internet.png");
+    app.SearchDlg().ItemAs<QPushButton>(fw::res::IDC_ADVANCED_USER)->click();
+    QCoreApplication::processEvents();
+    save(app.SearchDlg(), "search-advanced.png");
+    {
+        // The window that every start shows while it fetches the configuration; it is only
+        // drawn here, so it fetches nothing. It is white, as at the start.
+        fw::platform::WinApp::SetDialogColors(Qt::white, Qt::black);
+        fw::CSplashDlg splash;
+        splash.Create();
+        save(splash, "splash-window.png");
+    }
     fw::CAboutDlg about(app.VersionText());
     about.Create();
     save(about, "about-box.png");

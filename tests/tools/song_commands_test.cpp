@@ -338,4 +338,12 @@ TEST_F(ToolTest, HelpPrintsUsage)
     EXPECT_EQ(value.out, "");
 }
 
+TEST_F(ToolTest, VersionPrintsTheProgramsVersion)
+{
+    const ToolRun version = Tool("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "fretwise-tool 3.01\n");
+    EXPECT_EQ(version.err, "");
+}
+
 } // namespace

@@ -1,7 +1,11 @@
 #include "update/config_check.h"
+#include "update/self_update.h"
 #include "update_fixture.h"
 
+#include <cerrno>
+#include <cstring>
 #include <gmock/gmock.h>
+#include <sys/mount.h>
 
 namespace fw::test {
 namespace {
@@ -159,6 +163,56 @@ TEST_F(ConfigCheckTest, AnOfferWithoutASizeStopsTheUpdate)
     EXPECT_EQ(asked, (std::vector<std::string>{CConfigCheck::kUpgradeQuestion, CConfigCheck::kNoFileSize}));
     EXPECT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(Setting("UpdateSource"), "");
+}
+
+// A program that the package manager installed, or one in a folder that cannot be written, is
+// not the update's to replace: nothing is asked or downloaded, and the user hears why.
+TEST_F(ConfigCheckTest, AProgramThatIsNotOursToReplaceIsNeitherAskedAboutNorDownloaded)
+{
+    const std::filesystem::path readOnly = Env().Root() / "read-only";
+    std::filesystem::create_directories(readOnly);
+    ASSERT_EQ(::mount("tmpfs", readOnly.c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
+    WriteFileBytes(readOnly / "fretwise", "old program");
+    ASSERT_EQ(::mount(nullptr, readOnly.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+    // dpkg lists /usr/bin/fretwise as the package has it; a merged /usr may give /bin/fretwise.
+    const std::filesystem::path packaged = Env().Root() / "usr" / "bin" / "fretwise";
+    WriteFileBytes(packaged, "old program");
+    WriteFileBytes(packageLists / "fretwise.list", "/.\n/usr\n" + packaged.string() + "\n");
+    WriteFileBytes(packageLists / "other.list", "/.\n/usr/bin/other\n");
+
+    struct Case
+    {
+        std::filesystem::path program;
+        const char* message;
+        std::string log;
+    };
+    const std::vector<Case> cases = {
+        {packaged, CConfigCheck::kPackagedUpdate,
+         std::string(CConfigCheck::kPackagedLog) + "  {" + (packageLists / "fretwise.list").string() + "}"},
+        {readOnly / "fretwise", CConfigCheck::kReadOnlyFolderUpdate,
+         std::string(CConfigCheck::kReadOnlyFolderLog) + "  {Cannot write into the program's folder " +
+             readOnly.string() + ": Read-only file system}"},
+        {programFile, CConfigCheck::kUpgradeQuestion, ""},
+    };
+    const std::string offer = "!FRWVersion=4\n!FRWFile=http://127.0.0.1/frw/new\n!FRWFileSize=11\n";
+    for (const Case& c : cases) {
+        asked.clear();
+        platform::SetProgramFileForTests(c.program);
+        LoopbackHttpServer server(Serve(offer));
+        UseServer(server);
+        answers = {platform::IDNO};
+        EXPECT_EQ(RunSplash(), 1) << c.program;
+        EXPECT_EQ(asked, std::vector<std::string>{c.message}) << c.program;
+        EXPECT_EQ(server.Requests().size(), 1u) << c.program;
+        if (!c.log.empty()) {
+            EXPECT_THAT(Log(), HasSubstr("<0> " + c.log)) << c.program;
+        }
+        EXPECT_EQ(ReadFileBytes(c.program), "old program") << c.program;
+        EXPECT_EQ(Setting("UpdateSource"), "") << c.program;
+        EXPECT_FALSE(std::filesystem::exists(Env().Root() / CSelfUpdate::kDownloadName)) << c.program;
+    }
+    ::umount(readOnly.c_str());
 }
 
 // "FRWPort" without digits means the default port: the server on port 80 of the test's network.

@@ -1,6 +1,7 @@
 #include "resources/resource_ids.h"
 #include "shell/vorlan_app.h"
 #include "update/config_check.h"
+#include "update/program_replacement.h"
 #include "update/self_update.h"
 #include "update_fixture.h"
 
@@ -103,6 +104,38 @@ TEST_F(HandOverTest, AProgramFolderThatCannotBeWrittenKeepsTheOldProgram)
     EXPECT_EQ(Setting("UpdateDestination"), "");
     app.reset();
     ::umount(folder.c_str());
+}
+
+// A hand-over recorded for a program that the package manager installed never replaces it, even
+// for a user who could write its folder.
+TEST_F(HandOverTest, AProgramThePackageManagerInstalledIsNeverReplaced)
+{
+    const std::filesystem::path program = Env().Root() / "usr" / "bin" / "fretwise";
+    WriteFileBytes(program, "old program");
+    WriteFileBytes(packageLists / "fretwise.list", "/.\n" + program.string() + "\n");
+    WriteFileBytes(Env().Root() / CSelfUpdate::kDownloadName, kNewProgram);
+    SetRegistryString(kProductKey, "UpdateSource", (Env().Root() / CSelfUpdate::kDownloadName).string());
+    SetRegistryString(kProductKey, "UpdateDestination", program.string());
+
+    Start();
+    EXPECT_EQ(asked, std::vector<std::string>{"Failed to update FRW"});
+    EXPECT_EQ(ReadFileBytes(program), "old program");
+    EXPECT_THAT(Log(), HasSubstr("<0> Failed to update FRW  {The package manager installed " +
+                                 program.string() + " (" + (packageLists / "fretwise.list").string() + ")}"));
+    EXPECT_EQ(Setting("UpdateSource"), "");
+    EXPECT_EQ(Setting("UpdateDestination"), "");
+}
+
+// The real package lists of this machine, read only: a program that dpkg installed is known by
+// its path and by its merged /usr form.
+TEST(ProgramPlace, TheSystemsOwnProgramsBelongToThePackageManager)
+{
+    if (!std::filesystem::exists("/var/lib/dpkg/info/dpkg.list"))
+        GTEST_SKIP() << "no dpkg on this machine";
+    for (const char* program : {"/usr/bin/dpkg", "/bin/dpkg", "/usr/bin/ls"})
+        EXPECT_EQ(FindProgramPlace(program).owner, ProgramOwner::PackageManager) << program;
+    const std::filesystem::path mine = std::filesystem::temp_directory_path() / "fretwise";
+    EXPECT_EQ(FindProgramPlace(mine).owner, ProgramOwner::Ours);
 }
 
 // The maker steers the search: the catalogue a start's configuration delivers is what the search

@@ -14,6 +14,7 @@
 #include "resources/program_resources.h"
 #include "support/log.h"
 #include "support/settings_store.h"
+#include "update/program_replacement.h"
 #include "update/splash_dlg.h"
 #include "update/update_signature.h"
 
@@ -67,6 +68,10 @@ protected:
         programFile = m_env.Root() / "install" / "fretwise";
         WriteFileBytes(programFile, "old program");
         platform::SetProgramFileForTests(programFile);
+        // The package manager's file lists of the test's own: empty until a test fills them.
+        packageLists = m_env.Root() / "dpkg-info";
+        std::filesystem::create_directories(packageLists);
+        SetPackageListFolderForTests(packageLists);
     }
 
     void TearDown() override
@@ -76,6 +81,7 @@ protected:
         platform::SetInternetClientFactory({});
         platform::SetDefaultInternetTimeouts(10, 30);
         platform::SetProgramFileForTests({});
+        SetPackageListFolderForTests({});
         SetUpdatePublicKeyForTests({});
         if (!m_oldFolder.empty())
             std::filesystem::current_path(m_oldFolder);
@@ -127,6 +133,7 @@ protected:
     std::deque<int> answers;
     std::vector<std::string> opened;
     std::filesystem::path programFile;
+    std::filesystem::path packageLists;
 
 private:
     TestEnvironment m_env;
