@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 
 namespace fw::platform {
@@ -126,7 +127,13 @@ int WinApp::Run(const QStringList& arguments)
         ExitInstance();
         return 1;
     }
-    const int code = QApplication::exec();
+    // The program ends when its main frame closes (EndProgram), as the class library's programs
+    // do, not when Qt finds no window of its kind left on the screen: a tool window is not the
+    // program, and the main frame may be minimised.
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_running = true;
+    const int code = m_ending ? 0 : QApplication::exec();
+    m_running = false;
     const int exit = ExitInstance();
     return exit != 0 ? exit : code;
 }
@@ -136,6 +143,32 @@ void WinApp::PostQuit()
     m_quitPosted = true;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+}
+
+void WinApp::EndProgram()
+{
+    if (m_ending)
+        return;
+    OnEndProgram();
+    CloseAllDocuments();
+    m_ending = true;
+    // Qt's own quit asks every top-level window to close and gives up at the first that refuses
+    // or stays visible; the tool windows refuse (closing one only hides it), so the program would
+    // run on without its main frame. Here each goes, whatever it answers.
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != m_mainFrame.get())
+            windows.emplace_back(window);
+    for (const QPointer<QWidget>& window : windows) {
+        if (window && window->isVisible())
+            window->close();
+        if (window)
+            window->hide();
+    }
+    // Ends every event loop, a modal one inside the program's too. Without the program's loop
+    // (a test driving the windows) there is no loop to end.
+    if (m_running)
+        QCoreApplication::exit(0);
 }
 
 void WinApp::SetMainFrame(std::unique_ptr<MdiFrame> frame)
