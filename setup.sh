@@ -18,6 +18,7 @@ packages=(
   libfluidsynth-dev fluid-soundfont-gm libasound2-dev
   qt6-base-dev qt6-svg-dev fonts-liberation fonts-comic-neue poppler-utils
   libcurl4-openssl-dev libsodium-dev python3-pyftpdlib
+  xvfb xauth openbox xdotool x11-utils imagemagick
 )
 
 missing=()
