@@ -73,7 +73,8 @@ bool CWindowPlacement::PlaceMainWindow()
 {
     const FrameMargins margins = Margins(m_main);
     const auto remembered = ParseMainWindowPlacement(Remembered(kMainWindowSetting));
-    if (remembered && IsReachable(margins.Around(remembered->normal), AvailableAreas())) {
+    // The frame is only assumed before the window manager draws it: the contents must be reachable.
+    if (remembered && IsReachable(remembered->normal, AvailableAreas())) {
         // A screen smaller than before takes the window at the size that fits it.
         m_main.setGeometry(ToQt(remembered->normal));
         const LayoutRect inside = margins.Inside(ScreenArea());
@@ -108,7 +109,7 @@ std::vector<QWidget*> CWindowPlacement::PlaceToolWindows()
         const FrameMargins margins = Margins(*tool.window);
         const LayoutRect contents{remembered ? remembered->x : 0, remembered ? remembered->y : 0,
                                   tool.window->width(), tool.window->height()};
-        if (remembered && IsReachable(margins.Around(contents), screens)) {
+        if (remembered && IsReachable(contents, screens)) {
             tool.window->setGeometry(ToQt(contents));
             taken.push_back(margins.Around(contents));
         } else {

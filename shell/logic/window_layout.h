@@ -68,8 +68,9 @@ std::vector<LayoutRect> DefaultToolWindowPlaces(const LayoutRect& screen, const 
                                                 const std::vector<LayoutRect>& sizes,
                                                 std::vector<LayoutRect> taken = {});
 
-// Whether a window whose frame is `frame` can be reached on one of these available areas: a piece
-// of its top (where the title bar is) of at least a small size lies on one of them.
+// Whether a window at `frame` (its frame, or its contents where the frame is not known) can be
+// reached on one of these available areas: a piece of its top of at least a small size lies on one
+// of them.
 bool IsReachable(const LayoutRect& frame, const std::vector<LayoutRect>& screens);
 
 // The remembered place of the main window: "x,y,width,height,maximised" (the contents rectangle of

@@ -3,9 +3,11 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace fw::test {
@@ -205,6 +207,61 @@ TEST_F(ShutdownTest, ClosingTheMainWindowUnderAModalBoxEndsTheProgram)
     EXPECT_EQ(code, 0);
     EXPECT_EQ(boxWasUp, std::optional<bool>(true));
     EXPECT_TRUE(VisibleWindows().empty());
+}
+
+// The layout of one run is the next run's: the main window's place and size, each tool window's
+// place and whether it was shown (never the status window's being shown, which follows its work).
+// A remembered place that no screen shows any more gives way to the default place.
+TEST_F(ShutdownTest, TheNextStartFindsEveryWindowWhereItWas)
+{
+    Start();
+    EXPECT_FALSE(app->ChordsUsedDlg().isVisible());
+    Frame().setGeometry(20, 40, 640, 480);
+    app->ChordsUsedDlg().show();
+    app->ChordsUsedDlg().setGeometry(QRect(QPoint(700, 10), app->ChordsUsedDlg().size()));
+    app->AudioPanel().show();
+    app->MessageDlg().ShowMessage(QStringLiteral("Connecting..."));
+    app->KeyDlg().setGeometry(QRect(QPoint(5, 500), app->KeyDlg().size()));
+    std::map<std::string, QRect> before;
+    for (const ToolWindow& tool : kToolWindows)
+        before[tool.name] = tool.of(*app).geometry();
+    Frame().close();
+    app.reset();
+
+    std::string text;
+    EXPECT_TRUE(GetRegistryString(CWindowPlacement::kWindowPlacementKey, "Main Window", text));
+    EXPECT_EQ(text, "20,40,640,480,0");
+    EXPECT_TRUE(GetRegistryString(CWindowPlacement::kWindowPlacementKey, "Chords Used", text));
+    EXPECT_EQ(text, "700,10,1");
+    EXPECT_TRUE(GetRegistryString(CWindowPlacement::kWindowPlacementKey, "Transposition Key", text));
+    EXPECT_EQ(text, "5,500,0");
+
+    Start();
+    EXPECT_EQ(Frame().geometry(), QRect(20, 40, 640, 480));
+    for (const ToolWindow& tool : kToolWindows) {
+        EXPECT_EQ(tool.of(*app).geometry(), before[tool.name]) << tool.name;
+        const std::string name = tool.name;
+        EXPECT_EQ(tool.of(*app).isVisible(), name == "Chords Used" || name == "audio panel") << tool.name;
+    }
+    Frame().close();
+    app.reset();
+
+    // Off every screen: the default place beside the main window, and still shown.
+    for (const char* name :
+         {CVorlanApp::kChordDiagramPlacement, CVorlanApp::kAudioPanelPlacement, CVorlanApp::kKeyDlgPlacement,
+          CVorlanApp::kMidiDevicesPlacement, CVorlanApp::kSearchPlacement, CVorlanApp::kStatusPlacement})
+        DeleteRegistryValue(CWindowPlacement::kWindowPlacementKey, name);
+    SetRegistryString(CWindowPlacement::kWindowPlacementKey, CVorlanApp::kChordsUsedPlacement,
+                      "-5000,-5000,1");
+    SetRegistryString(CWindowPlacement::kWindowPlacementKey, "Main Window", "9000,9000,640,480,1");
+    Start();
+    EXPECT_FALSE(Frame().isMaximized());
+    const std::vector<LayoutRect> defaults = app->WindowPlacement()->DefaultToolWindowFrames();
+    const QRect chords = app->ChordsUsedDlg().geometry();
+    EXPECT_EQ(chords.topLeft(), QPoint(defaults[0].x + CWindowPlacement::kAssumedFrame.left,
+                                       defaults[0].y + CWindowPlacement::kAssumedFrame.top));
+    EXPECT_TRUE(app->ChordsUsedDlg().isVisible());
+    EXPECT_TRUE(Frame().screen()->availableGeometry().contains(chords));
 }
 
 } // namespace
