@@ -51,7 +51,7 @@ std::string Quoted(const std::string& text)
     return "'" + text + "'";
 }
 
-class DesktopTest : public testing::Test
+class XDisplayTest : public testing::Test
 {
 protected:
     void SetUp() override
@@ -75,12 +75,12 @@ protected:
         const std::filesystem::path err = m_env.Root() / "stderr.txt";
         const std::filesystem::path out = m_env.Root() / "session.txt";
         m_env.Set("FRETWISE_STDERR", err.string());
-        if (const char* shots = std::getenv("FW_DESKTOP_SCREENSHOTS"))
-            m_env.Set("FRETWISE_SCREENSHOT", std::string(shots) + "/desktop-" + mode + ".png");
+        if (const char* shots = std::getenv("FW_X_DISPLAY_SCREENSHOTS"))
+            m_env.Set("FRETWISE_SCREENSHOT", std::string(shots) + "/x-display-" + mode + ".png");
         const std::string command = "cd " + Quoted(m_env.Root().string()) + " && timeout -s KILL " +
                                     kSessionBound + " xvfb-run -a -s '-screen 0 " +
                                     std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) +
-                                    "x24' bash " + Quoted(FW_DESKTOP_SESSION) + " " + Quoted(FW_PROGRAM) +
+                                    "x24' bash " + Quoted(FW_X_DISPLAY_SESSION) + " " + Quoted(FW_PROGRAM) +
                                     " " + Quoted(m_song.string()) + " " + mode + " >" + Quoted(out.string()) +
                                     " 2>&1";
         std::system(command.c_str());
@@ -114,7 +114,7 @@ bool Overlap(const Frame& a, const Frame& b)
 // The tool windows open side by side, on the screen and clear of one another; Exit with the song
 // changed, answered No, ends the program and leaves the song as it was; the next start brings every
 // window back where it was; and the sound libraries said nothing on standard error.
-TEST_F(DesktopTest, ToolWindowsHavePlacesOfTheirOwnExitEndsTheProgramAndTheLayoutComesBack)
+TEST_F(XDisplayTest, ToolWindowsHavePlacesOfTheirOwnExitEndsTheProgramAndTheLayoutComesBack)
 {
     const std::string song = ReadFileBytes(m_song);
     const Session first = Run("show");
