@@ -30,8 +30,8 @@ class DefaultPlaces : public testing::TestWithParam<ScreenCase>
 {};
 
 // On screens large and small (and one that does not start at 0,0), every tool window lies on the
-// screen and clear of the others (on a small screen, the five of the song and its sound); where the screen has room beside the main window, the first
-// windows stay off it altogether.
+// screen and clear of the others (on a small screen, the five of the song and its sound); where
+// the screen has room beside the main window, the first windows stay off it altogether.
 TEST_P(DefaultPlaces, LieOnTheScreenClearOfEachOther)
 {
     const LayoutRect screen = GetParam().screen;
