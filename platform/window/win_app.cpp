@@ -131,6 +131,9 @@ int WinApp::Run(const QStringList& arguments)
     // do, not when Qt finds no window of its kind left on the screen: a tool window is not the
     // program, and the main frame may be minimised.
     QApplication::setQuitOnLastWindowClosed(false);
+    // A quit asked for during the start-up ends the program before its event loop runs.
+    if (m_quitPosted)
+        EndProgram();
     m_running = true;
     const int code = m_ending ? 0 : QApplication::exec();
     m_running = false;
@@ -141,8 +144,14 @@ int WinApp::Run(const QStringList& arguments)
 void WinApp::PostQuit()
 {
     m_quitPosted = true;
+    // Before the event loop runs (a modal window's loop may run the call), Run ends the program.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        m_idleTimer,
+        [this] {
+            if (m_running)
+                EndProgram();
+        },
+        Qt::QueuedConnection);
 }
 
 void WinApp::EndProgram()
@@ -165,6 +174,9 @@ void WinApp::EndProgram()
         if (window)
             window->hide();
     }
+    // Gone already when its closing ends the program, not when a posted quit does.
+    if (m_mainFrame)
+        m_mainFrame->hide();
     // Ends every event loop, a modal one inside the program's too. Without the program's loop
     // (a test driving the windows) there is no loop to end.
     if (m_running)

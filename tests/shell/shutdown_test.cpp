@@ -264,5 +264,22 @@ TEST_F(ShutdownTest, TheNextStartFindsEveryWindowWhereItWas)
     EXPECT_TRUE(Frame().screen()->availableGeometry().contains(chords));
 }
 
+// A quit asked for during the start-up (a self-update has started the new program) ends the
+// program once the start-up is over, though tool windows come back shown.
+TEST_F(ShutdownTest, AQuitPostedDuringTheStartUpEndsTheProgramAfterIt)
+{
+    std::filesystem::current_path(Env().Root());
+    UseFileSynthesizer();
+    SetRegistryString(CWindowPlacement::kWindowPlacementKey, CVorlanApp::kChordsUsedPlacement, "10,10,1");
+    app = std::make_unique<CVorlanApp>();
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &watchdog, [] { QCoreApplication::exit(kStillRunning); });
+    watchdog.start(10'000);
+    app->PostQuit();
+    EXPECT_EQ(app->Run({}), 0);
+    EXPECT_TRUE(VisibleWindows().empty());
+}
+
 } // namespace
 } // namespace fw::test

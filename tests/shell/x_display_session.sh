@@ -41,11 +41,14 @@ main=$(window '^Fretwise Version' 300)
 [ -n "$main" ] || { echo "no main window"; kill "$pid"; exit 1; }
 sleep 0.5
 
-# Keys for the main window, which has the focus again first.
+# Keys for the main window, which has the focus again first; each key after the program has
+# taken the one before (a menu opened by Alt+letter may take a moment on a busy machine).
 keys() {
   xdotool windowactivate --sync "$main" >/dev/null 2>&1
-  xdotool key --clearmodifiers "$@"
-  sleep 0.3
+  for key in "$@"; do
+    xdotool key --clearmodifiers "$key"
+    sleep 0.4
+  done
 }
 
 if [ "$mode" = show ]; then
@@ -78,8 +81,17 @@ if [ "${FRETWISE_SCREENSHOT:-}" ]; then
 fi
 
 keys alt+f x
-sleep 0.5
-xdotool key n
+# The question to save the song, in a box captioned with the program's title: No.
+for _ in $(seq 30); do
+  kill -0 "$pid" 2>/dev/null || break
+  box=$(xdotool search --onlyvisible --pid "$pid" --name '^Fretwise III$' 2>/dev/null | head -1)
+  if [ -n "$box" ]; then
+    xdotool windowactivate --sync "$box" >/dev/null 2>&1
+    xdotool key n
+    break
+  fi
+  sleep 0.1
+done
 for _ in $(seq 50); do
   kill -0 "$pid" 2>/dev/null || { wait "$pid"; echo "ended"; exit 0; }
   sleep 0.1
