@@ -123,14 +123,14 @@ WinApp* WinApp::Current()
 int WinApp::Run(const QStringList& arguments)
 {
     m_arguments = arguments;
-    if (!InitInstance()) {
-        ExitInstance();
-        return 1;
-    }
     // The program ends when its main frame closes (EndProgram), as the class library's programs
     // do, not when Qt finds no window of its kind left on the screen: a tool window is not the
     // program, and the main frame may be minimised.
     QApplication::setQuitOnLastWindowClosed(false);
+    if (!InitInstance()) {
+        ExitInstance();
+        return 1;
+    }
     // A quit asked for during the start-up ends the program before its event loop runs.
     if (m_quitPosted)
         EndProgram();

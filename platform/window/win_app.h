@@ -48,11 +48,11 @@ public:
     void PostQuit();
     bool QuitPosted() const { return m_quitPosted; }
 
-    // The main frame has closed after the save prompts: the program ends. OnEndProgram runs first,
-    // while every window is still as the user left it; then the documents close, every other
-    // top-level window closes (tool windows, a modal
-    // box, a window that refuses to close is hidden) and the event loop of Run ends, with any
-    // modal loop running inside it. Nothing can cancel it.
+    // Ends the program: once the main frame's close has passed the save prompts, or for a posted
+    // quit. OnEndProgram runs first, while every window is still as the user left it; then the
+    // documents close, every other top-level window closes (one that refuses, as a tool window
+    // does, is hidden) and the event loop of Run ends, with any modal loop running inside it.
+    // Nothing cancels it.
     void EndProgram();
     // From EndProgram on: windows that otherwise only hide when closed let themselves be closed.
     bool Ending() const { return m_ending; }
