@@ -1,6 +1,7 @@
 #include "midi_out_device.h"
 
 #include "audio/rhythm_player.h"
+#include "support/log.h"
 #include "support/settings_store.h"
 
 #include <stdexcept>
@@ -36,6 +37,11 @@ CMidiOutDevice::CMidiOutDevice()
 {
     if (g_deviceExists.exchange(true))
         throw std::logic_error("there is one MIDI output device only");
+    // What the sound libraries try at every start (each audio output that does not open) is detail
+    // for the log, not the terminal's business.
+    platform::SetLibraryMessageHandler([](const std::string& message) {
+        AddLogEntry(kProgramLogFile, kLogDebug, kLibraryMessageLogText, message);
+    });
     platform::BuiltInSynthSettings synth;
     synth.audioDriver = SettingOrDefault(kAudioDriverSetting, synth.audioDriver);
     synth.soundFont = SettingOrDefault(kSoundFontSetting, synth.soundFont);

@@ -24,6 +24,8 @@ public:
     static constexpr const char* kSoundFontSetting = "Synth Sound Font";
     // The WAV file the "file" audio driver writes; read only, no default is written.
     static constexpr const char* kAudioFileSetting = "Synth Audio File";
+    // The log entry (at the debug level) of each message of the sound libraries.
+    static constexpr const char* kLibraryMessageLogText = "Sound library";
 
     // The last port of the system's list is the one chosen. A second device while one exists is
     // a programming error: std::logic_error.

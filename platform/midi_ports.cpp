@@ -3,6 +3,9 @@
 #include <alsa/asoundlib.h>
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <dlfcn.h>
 #include <fluidsynth.h>
 #include <map>
 #include <memory>
@@ -51,6 +54,87 @@ class MapperPort : public OpenPort
 public:
     int Send(std::uint32_t) override { return 0; }
 };
+
+// ---------------------------------------------------------------------------------------------
+// The libraries' messages
+
+std::mutex g_messageMutex;
+LibraryMessageHandler g_messageHandler;
+
+void Report(std::string message)
+{
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+        message.pop_back();
+    LibraryMessageHandler handler;
+    {
+        std::lock_guard lock(g_messageMutex);
+        handler = g_messageHandler;
+    }
+    if (handler)
+        handler(message);
+}
+
+void ReportFluidSynth(int level, const char* message, void*)
+{
+    const char* name = level == FLUID_PANIC  ? "panic"
+                       : level == FLUID_ERR  ? "error"
+                       : level == FLUID_WARN ? "warning"
+                       : level == FLUID_INFO ? "info"
+                                             : "debug";
+    Report(std::string("fluidsynth: ") + name + ": " + (message != nullptr ? message : ""));
+}
+
+void ReportAlsa(const char* file, int line, const char* function, int error, const char* format, ...)
+{
+    char text[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    std::string message = std::string("ALSA lib ") + (file != nullptr ? file : "") + ':' +
+                          std::to_string(line) + ":(" + (function != nullptr ? function : "") + ") " + text;
+    if (error != 0)
+        message += std::string(": ") + snd_strerror(error);
+    Report(std::move(message));
+}
+
+void ReportJack(const char* message)
+{
+    Report(std::string("jack: ") + (message != nullptr ? message : ""));
+}
+
+// The JACK client library comes with FluidSynth, not with us: it is reached where it is loaded.
+void RouteJackMessages()
+{
+    using SetFunction = void (*)(void (*)(const char*));
+    for (const char* name : {"jack_set_error_function", "jack_set_info_function"})
+        if (auto set = reinterpret_cast<SetFunction>(::dlsym(RTLD_DEFAULT, name)))
+            set(ReportJack);
+}
+
+void RouteLibraryMessages()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+            fluid_set_log_function(level, ReportFluidSynth, nullptr);
+        snd_lib_error_set_handler(ReportAlsa);
+        RouteJackMessages();
+    });
+}
+
+} // namespace
+
+void SetLibraryMessageHandler(LibraryMessageHandler handler)
+{
+    {
+        std::lock_guard lock(g_messageMutex);
+        g_messageHandler = std::move(handler);
+    }
+    RouteLibraryMessages();
+}
+
+namespace {
 
 // ---------------------------------------------------------------------------------------------
 // The ALSA sequencer

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The system's MIDI output ports: the ALSA sequencer's ports that accept events (none when the
@@ -64,6 +65,14 @@ struct BuiltInSynthSettings
     std::string soundFont = "/usr/share/sounds/sf2/default-GM.sf2";
 };
 void SetBuiltInSynthSettings(const BuiltInSynthSettings& settings);
+
+// The libraries behind the ports (FluidSynth, the ALSA library, the JACK client FluidSynth tries)
+// report what they try and what fails, such as every audio output that does not open, on standard
+// error. From the first call on, their messages go to `handler` instead, one text per message,
+// from whichever thread the library reports on; with an empty handler they are dropped. Standard
+// error is left to the program's own failures.
+using LibraryMessageHandler = std::function<void(const std::string& message)>;
+void SetLibraryMessageHandler(LibraryMessageHandler handler);
 
 // The technology of a sequencer port from its type bits (SND_SEQ_PORT_TYPE_...): a synthesizer
 // port is a synthesizer, a software or application one a software synthesizer; every other

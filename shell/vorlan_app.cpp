@@ -130,10 +130,32 @@ bool CVorlanApp::InitInstance()
     if (CVorlanView* view = ActiveSongView())
         view->UpdateSongAnalysis(true, true);
 
-    // The main window.
-    MainFrame()->show();
+    // The main window where it was left, then the tool windows that were shown, each where it
+    // was or at a place of its own beside the main window.
+    m_placement =
+        std::make_unique<CWindowPlacement>(*MainFrame(), std::vector<CWindowPlacement::ToolWindow>{
+                                                             {&m_chordsUsedDlg, kChordsUsedPlacement},
+                                                             {&m_chordDiagramDlg, kChordDiagramPlacement},
+                                                             {&m_audioPanel, kAudioPanelPlacement},
+                                                             {&m_keyDlg, kKeyDlgPlacement},
+                                                             {&m_midiDeviceDlg, kMidiDevicesPlacement},
+                                                             {&m_searchDlg, kSearchPlacement},
+                                                             {&m_messageDlg, kStatusPlacement, false},
+                                                         });
+    if (m_placement->PlaceMainWindow())
+        MainFrame()->showMaximized();
+    else
+        MainFrame()->show();
+    for (QWidget* window : m_placement->PlaceToolWindows())
+        window->show();
     MainFrame()->UpdateCommandUI();
     return true;
+}
+
+void CVorlanApp::OnEndProgram()
+{
+    if (m_placement)
+        m_placement->Save();
 }
 
 void CVorlanApp::CompleteUpdate()

@@ -15,6 +15,7 @@
 #include "support/message_dlg.h"
 #include "transpose_key_dlg.h"
 #include "update/logic/config_file.h"
+#include "window_placement.h"
 
 #include <QFont>
 #include <QPointer>
@@ -59,6 +60,8 @@ public:
     CAudioControlPanel& AudioPanel() { return m_audioPanel; }
     CMidiDeviceDlg& MidiDeviceDlg() { return m_midiDeviceDlg; }
     CSearchInternetDlg& SearchDlg() { return m_searchDlg; }
+    // The layout of the windows, remembered at the end; made with the main window.
+    CWindowPlacement* WindowPlacement() const { return m_placement.get(); }
 
     // The screen font ("Courier", 10 points) and the printer font ("FixedSys", 100 printer units
     // high, medium weight, fixed pitch) every song view uses; made by the first view.
@@ -75,6 +78,17 @@ public:
     static constexpr const char* kUpdateDestinationSetting = fw::kUpdateDestinationSetting;
     static constexpr const char* kUpdateFailed = "Failed to update FRW";
     static constexpr const char* kSongFolder = "crd";
+    // The values under CWindowPlacement::kWindowPlacementKey that remember the tool windows.
+    static constexpr const char* kChordsUsedPlacement = "Chords Used";
+    static constexpr const char* kChordDiagramPlacement = "Chord Diagram";
+    static constexpr const char* kAudioPanelPlacement = "Audio Control Panel";
+    static constexpr const char* kKeyDlgPlacement = "Transposition Key";
+    static constexpr const char* kMidiDevicesPlacement = "MIDI Devices";
+    static constexpr const char* kSearchPlacement = "Search Internet";
+    static constexpr const char* kStatusPlacement = "Status Message";
+
+protected:
+    void OnEndProgram() override;
 
 private:
     void CompleteUpdate();
@@ -101,6 +115,7 @@ private:
     // After the current chord and the player, whose lock it takes.
     CChordDiagramDlg m_chordDiagramDlg{m_currentChord, m_player.Lock()};
     QString m_versionText;
+    std::unique_ptr<CWindowPlacement> m_placement;
 };
 
 } // namespace fw

@@ -590,6 +590,11 @@ void Dialog::keyPressEvent(QKeyEvent* event)
 
 void Dialog::closeEvent(QCloseEvent* event)
 {
+    // The program's end closes every window.
+    if (WinApp::Current() != nullptr && WinApp::Current()->Ending()) {
+        event->accept();
+        return;
+    }
     // The close box is Cancel; the dialog itself decides whether it goes.
     event->ignore();
     OnButton(IDCANCEL);

@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -633,10 +632,9 @@ void MdiFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (app != nullptr)
-        app->CloseAllDocuments();
     event->accept();
-    QCoreApplication::quit();
+    if (app != nullptr)
+        app->EndProgram();
 }
 
 } // namespace fw::platform

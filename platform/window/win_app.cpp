@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 
 namespace fw::platform {
@@ -122,11 +123,20 @@ WinApp* WinApp::Current()
 int WinApp::Run(const QStringList& arguments)
 {
     m_arguments = arguments;
+    // The program ends when its main frame closes (EndProgram), as the class library's programs
+    // do, not when Qt finds no window of its kind left on the screen: a tool window is not the
+    // program, and the main frame may be minimised.
+    QApplication::setQuitOnLastWindowClosed(false);
     if (!InitInstance()) {
         ExitInstance();
         return 1;
     }
-    const int code = QApplication::exec();
+    // A quit asked for during the start-up ends the program before its event loop runs.
+    if (m_quitPosted)
+        EndProgram();
+    m_running = true;
+    const int code = m_ending ? 0 : QApplication::exec();
+    m_running = false;
     const int exit = ExitInstance();
     return exit != 0 ? exit : code;
 }
@@ -134,8 +144,43 @@ int WinApp::Run(const QStringList& arguments)
 void WinApp::PostQuit()
 {
     m_quitPosted = true;
+    // Before the event loop runs (a modal window's loop may run the call), Run ends the program.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        m_idleTimer,
+        [this] {
+            if (m_running)
+                EndProgram();
+        },
+        Qt::QueuedConnection);
+}
+
+void WinApp::EndProgram()
+{
+    if (m_ending)
+        return;
+    OnEndProgram();
+    CloseAllDocuments();
+    m_ending = true;
+    // Qt's own quit asks every top-level window to close and gives up at the first that refuses
+    // or stays visible; the tool windows refuse (closing one only hides it), so the program would
+    // run on without its main frame. Here each goes, whatever it answers.
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != m_mainFrame.get())
+            windows.emplace_back(window);
+    for (const QPointer<QWidget>& window : windows) {
+        if (window && window->isVisible())
+            window->close();
+        if (window)
+            window->hide();
+    }
+    // Gone already when its closing ends the program, not when a posted quit does.
+    if (m_mainFrame)
+        m_mainFrame->hide();
+    // Ends every event loop, a modal one inside the program's too. Without the program's loop
+    // (a test driving the windows) there is no loop to end.
+    if (m_running)
+        QCoreApplication::exit(0);
 }
 
 void WinApp::SetMainFrame(std::unique_ptr<MdiFrame> frame)

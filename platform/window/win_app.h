@@ -37,6 +37,8 @@ public:
     virtual bool InitInstance() = 0;
     // The program's end, after the event loop; its result is the exit code.
     virtual int ExitInstance() { return 0; }
+    // The first step of EndProgram.
+    virtual void OnEndProgram() {}
     // Runs the start-up with these arguments (without the program name), then the event loop.
     int Run(const QStringList& arguments);
     const QStringList& Arguments() const { return m_arguments; }
@@ -45,6 +47,15 @@ public:
     // Asks the event loop to end once it runs: the program ends after its start-up.
     void PostQuit();
     bool QuitPosted() const { return m_quitPosted; }
+
+    // Ends the program: once the main frame's close has passed the save prompts, or for a posted
+    // quit. OnEndProgram runs first, while every window is still as the user left it; then the
+    // documents close, every other top-level window closes (one that refuses, as a tool window
+    // does, is hidden) and the event loop of Run ends, with any modal loop running inside it.
+    // Nothing cancels it.
+    void EndProgram();
+    // From EndProgram on: windows that otherwise only hide when closed let themselves be closed.
+    bool Ending() const { return m_ending; }
 
     MdiFrame* MainFrame() const { return m_mainFrame.get(); }
     void SetMainFrame(std::unique_ptr<MdiFrame> frame);
@@ -92,6 +103,8 @@ private:
     std::unique_ptr<QObject> m_idleFilter;
     QTimer* m_idleTimer = nullptr;
     bool m_quitPosted = false;
+    bool m_running = false;
+    bool m_ending = false;
 };
 
 // Tests answer the file dialogs: while set, PromptForFileName returns this function's answer.

@@ -5,8 +5,14 @@
 #include <alsa/asoundlib.h>
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <sstream>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace fw::platform {
 namespace {
@@ -118,6 +124,49 @@ TEST(MidiPorts, TheBuiltInSynthesizerPlaysIntoAWavFileAtItsVolume)
     EXPECT_EQ(volume, 0x7FFF7FFFu);
     EXPECT_EQ(MidiOutSetVolume(handle, 0xFFFFFFFF), 0);
     EXPECT_EQ(MidiOutClose(handle), 0);
+}
+
+// What the sound libraries say while the ports are listed and the synthesizer tries its audio
+// outputs (those that do not open among them) goes to the handler, none of it to standard error.
+TEST(MidiPorts, TheSoundLibrariesSpeakToTheHandlerNotToStandardError)
+{
+    test::TestEnvironment env;
+    std::mutex mutex;
+    std::vector<std::string> messages;
+    SetLibraryMessageHandler([&](const std::string& message) {
+        std::lock_guard lock(mutex);
+        messages.push_back(message);
+    });
+
+    const std::string errPath = (env.Root() / "stderr.txt").string();
+    std::fflush(stderr);
+    const int savedErr = ::dup(2);
+    const int file = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    ::dup2(file, 2);
+    ::close(file);
+    const int synth = MidiOutGetNumDevs() - 1;
+    for (const char* driver : {"auto", "no-such-driver"}) {
+        SetBuiltInSynthSettings(
+            {driver, (env.Root() / "synth.wav").string(), "/usr/share/sounds/sf2/default-GM.sf2"});
+        MidiOutHandle handle = 0;
+        if (MidiOutOpen(handle, synth) == 0)
+            MidiOutClose(handle);
+    }
+    std::fflush(stderr);
+    ::dup2(savedErr, 2);
+    ::close(savedErr);
+    SetLibraryMessageHandler({});
+
+    std::ostringstream err;
+    err << std::ifstream(errPath).rdbuf();
+    EXPECT_EQ(err.str(), "");
+    std::lock_guard lock(mutex);
+    bool told = false;
+    for (const std::string& message : messages)
+        told = told || (message.find("fluidsynth: error:") == 0 &&
+                        message.find("no-such-driver") != std::string::npos);
+    EXPECT_TRUE(told) << messages.size() << " messages";
 }
 
 } // namespace

@@ -87,13 +87,18 @@ protected:
     // Starts the program with these command-line arguments.
     void Start(const QStringList& arguments = {})
     {
-        // The built-in synthesizer plays into a file: the machine may have no sound.
-        SetRegistryString(kSynthKey, "Synth Audio Driver", "file");
-        SetRegistryString(kSynthKey, "Synth Audio File", (m_env.Root() / "synth.wav").string());
+        UseFileSynthesizer();
         app = std::make_unique<CVorlanApp>();
         app->SetArguments(arguments);
         ASSERT_TRUE(app->InitInstance());
         Idle();
+    }
+
+    // The built-in synthesizer plays into a file: the machine may have no sound.
+    void UseFileSynthesizer()
+    {
+        SetRegistryString(kSynthKey, "Synth Audio Driver", "file");
+        SetRegistryString(kSynthKey, "Synth Audio File", (m_env.Root() / "synth.wav").string());
     }
 
     std::filesystem::path WriteSong(const std::string& name, std::string_view bytes)
