@@ -19,7 +19,7 @@ packages=(
   qt6-base-dev qt6-svg-dev fonts-liberation fonts-comic-neue poppler-utils
   libcurl4-openssl-dev libsodium-dev python3-pyftpdlib
   dpkg-dev desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl man-db
-  xvfb xauth openbox xdotool x11-utils imagemagick
+  xvfb xauth openbox xdotool wmctrl x11-utils imagemagick
 )
 
 missing=()

@@ -146,8 +146,14 @@ bool CVorlanApp::InitInstance()
         MainFrame()->showMaximized();
     else
         MainFrame()->show();
-    for (QWidget* window : m_placement->PlaceToolWindows())
+    // They come back without taking the focus, which stays with the song: a window manager would
+    // otherwise give it to whichever of them it maps last.
+    for (QWidget* window : m_placement->PlaceToolWindows()) {
+        window->setAttribute(Qt::WA_ShowWithoutActivating);
         window->show();
+        window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    }
+    MainFrame()->activateWindow();
     MainFrame()->UpdateCommandUI();
     return true;
 }

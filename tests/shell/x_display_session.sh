@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # One session of the real program on the X display this runs on (started by xvfb-run), under a
 # small window manager, as a user would have it:
-#   desktop_session.sh PROGRAM SONG show|keep
+#   x_display_session.sh PROGRAM SONG show|keep
 # "show" shows every tool window from the keyboard, changes the song with Ctrl+T and focuses the
-# key window; "keep" leaves the windows as the program restored them. Then the session prints one
-# line per window shown, "window|TITLE|X Y WIDTH HEIGHT" (its frame on the screen), chooses
-# File > Exit, answers No to saving the song and prints "ended" or, when the program is still
-# running seconds later, "running" (and ends it). The program's standard error goes to
-# $FRETWISE_STDERR.
+# key window; "keep" leaves the windows as the program restored them and prints "active|TITLE",
+# the window that has the focus once they are all up. Then the session prints one line per window
+# shown, "window|TITLE|X Y WIDTH HEIGHT" (its frame on the screen), ends the program ("show" by
+# File > Exit from the keyboard, answering No to saving the song; "keep" by having the window
+# manager close the main window) and prints "ended" or, when the program is still running
+# seconds later, "running" (and ends it). The program's standard error goes to $FRETWISE_STDERR.
 set -u
 # The program shows its windows on this display, whatever platform the tests run on otherwise.
 unset QT_QPA_PLATFORM
@@ -65,8 +66,20 @@ if [ "$mode" = show ]; then
   done
   key=$(window 'Set Transposition Key')
   [ -n "$key" ] && xdotool windowactivate --sync "$key" >/dev/null 2>&1
+else
+  # The restored tool windows, once they are all up, have left the focus with the song.
+  for title in 'Chords Used' 'Set Transposition Key' 'Audio Control Panel' 'Guitar Chord Diagram' \
+    'Select MIDI Device' 'Search Internet'; do
+    window "$title" >/dev/null
+  done
+  sleep 0.5
+  echo "active|$(xdotool getactivewindow getwindowname 2>/dev/null)"
 fi
 sleep 0.5
+# The main window again, now that every window is up: the first search, made while the restored
+# tool windows were being shown, has been seen to answer with one of them.
+main=$(window '^Fretwise Version')
+[ -n "$main" ] || { echo "no main window"; kill "$pid"; exit 1; }
 
 for id in $(xdotool search --onlyvisible --pid "$pid" --name '.' 2>/dev/null); do
   read -r x y w h < <(xwininfo -id "$id" |
@@ -80,21 +93,31 @@ if [ "${FRETWISE_SCREENSHOT:-}" ]; then
   import -window root "$FRETWISE_SCREENSHOT" 2>/dev/null
 fi
 
-keys alt+f x
-# The question to save the song, in a box captioned with the program's title: No.
-for _ in $(seq 30); do
-  kill -0 "$pid" 2>/dev/null || break
-  box=$(xdotool search --onlyvisible --pid "$pid" --name '^Fretwise III$' 2>/dev/null | head -1)
-  if [ -n "$box" ]; then
-    xdotool windowactivate --sync "$box" >/dev/null 2>&1
-    xdotool key n
-    break
-  fi
-  sleep 0.1
-done
+if [ "$mode" = show ]; then
+  # File > Exit, then No to the question to save the song, in a box captioned with the program's
+  # title.
+  keys alt+f x
+  for _ in $(seq 30); do
+    kill -0 "$pid" 2>/dev/null || break
+    box=$(xdotool search --onlyvisible --pid "$pid" --name '^Fretwise III$' 2>/dev/null | head -1)
+    if [ -n "$box" ]; then
+      xdotool windowactivate --sync "$box" >/dev/null 2>&1
+      xdotool key n
+      break
+    fi
+    sleep 0.1
+  done
+else
+  # The window manager closes the main window, as its close box does; the song is unchanged, so
+  # nothing is asked.
+  wmctrl -i -c "$main"
+fi
 for _ in $(seq 50); do
   kill -0 "$pid" 2>/dev/null || { wait "$pid"; echo "ended"; exit 0; }
   sleep 0.1
 done
 echo "running"
+if [ "${FRETWISE_SCREENSHOT:-}" ]; then
+  import -window root "${FRETWISE_SCREENSHOT%.png}-running.png" 2>/dev/null
+fi
 kill -9 "$pid"

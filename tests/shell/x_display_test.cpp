@@ -35,6 +35,7 @@ struct Session
 {
     std::map<std::string, Frame> windows; // by title
     std::vector<std::string> notShown;
+    std::string active; // the focused window's title, once restored windows are up
     bool ended = false;
     std::string output;
     std::string standardError;
@@ -56,7 +57,7 @@ class XDisplayTest : public testing::Test
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"xvfb-run", "openbox", "xdotool", "xprop", "xwininfo"})
+        for (const char* tool : {"xvfb-run", "openbox", "xdotool", "xprop", "xwininfo", "wmctrl"})
             if (!Installed(tool))
                 GTEST_SKIP() << tool << " is not installed (setup.sh installs it)";
         // The built-in synthesizer plays into a file: the display has no sound either.
@@ -92,6 +93,8 @@ protected:
                 session.ended = true;
             if (line.rfind("not shown|", 0) == 0)
                 session.notShown.push_back(line.substr(10));
+            if (line.rfind("active|", 0) == 0)
+                session.active = line.substr(7);
             if (line.rfind("window|", 0) != 0)
                 continue;
             const std::size_t bar = line.find('|', 7);
@@ -113,7 +116,8 @@ bool Overlap(const Frame& a, const Frame& b)
 
 // The tool windows open side by side, on the screen and clear of one another; Exit with the song
 // changed, answered No, ends the program and leaves the song as it was; the next start brings every
-// window back where it was; and the sound libraries said nothing on standard error.
+// window back where it was, with the focus left on the song; and the sound libraries said nothing
+// on standard error.
 TEST_F(XDisplayTest, ToolWindowsHavePlacesOfTheirOwnExitEndsTheProgramAndTheLayoutComesBack)
 {
     const std::string song = ReadFileBytes(m_song);
@@ -138,6 +142,7 @@ TEST_F(XDisplayTest, ToolWindowsHavePlacesOfTheirOwnExitEndsTheProgramAndTheLayo
     const Session second = Run("keep");
     EXPECT_TRUE(second.ended) << second.output;
     EXPECT_EQ(second.windows, first.windows) << second.output;
+    EXPECT_EQ(second.active.rfind("Fretwise Version", 0), 0u) << second.output;
 
     for (const Session* session : {&first, &second})
         for (const char* library : {"fluidsynth:", "ALSA lib ", "jack server", "Jack server", "JACK server"})
