@@ -242,8 +242,12 @@ TEST_F(SocketTest, NothingIsPostedAfterClose)
     ASSERT_TRUE(socket.ConnectToQueryHost("127.0.0.1", server.Port()));
     ASSERT_TRUE(RunUntil([&] { return owner.Has(SOCKST_CONNECTED); }));
     ASSERT_TRUE(socket.SendRequest("GET /x\n"));
-    // The answer and the host's close wait on the socket, unhandled, when it is closed.
-    ASSERT_TRUE(RunUntil([&] { return server.BytesSent() == kPage.size(); }, 20s));
+    // The answer and the host's close wait on the socket, unhandled, when it is closed: the wait
+    // for them runs no event loop, which would hand them on.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (server.BytesSent() < kPage.size() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(server.BytesSent(), kPage.size());
     std::this_thread::sleep_for(50ms);
     socket.Close();
     RunFor(200ms);
