@@ -63,9 +63,9 @@ private:
 
 } // namespace
 
-struct CSongRenderer::Parts
+struct CSongRenderer::Rig
 {
-    explicit Parts(std::string_view text)
+    explicit Rig(std::string_view text)
         : song(ScanSong(text)), out(timer), player(shape, playback, timer, out),
           chords(song, shape, playback, player.Lock(), [](int, bool) {})
     {}
@@ -84,9 +84,9 @@ struct CSongRenderer::Parts
 };
 
 CSongRenderer::CSongRenderer(std::string_view songText, const RenderSettings& settings)
-    : m_parts(std::make_unique<Parts>(songText))
+    : m_rig(std::make_unique<Rig>(songText))
 {
-    Parts& p = *m_parts;
+    Rig& p = *m_rig;
     p.shape.SetVariationIndex(kDiagramStartVariation);
     p.shape.SetStretchIndex(kDiagramStartStretch);
     CRhythmPlayer& player = p.player;
@@ -131,42 +131,42 @@ CSongRenderer::CSongRenderer(std::string_view songText, const RenderSettings& se
 
 CSongRenderer::~CSongRenderer()
 {
-    m_parts->player.Close();
+    m_rig->player.Close();
 }
 
 int CSongRenderer::ChordCount() const
 {
-    return static_cast<int>(m_parts->song.chords.size());
+    return static_cast<int>(m_rig->song.chords.size());
 }
 
 int CSongRenderer::Tempo() const
 {
-    return m_parts->player.Tempo();
+    return m_rig->player.Tempo();
 }
 
 int CSongRenderer::BarLength() const
 {
-    return m_parts->player.BarLength();
+    return m_rig->player.BarLength();
 }
 
 int CSongRenderer::IntervalMs() const
 {
-    return StepInterval(m_parts->player.Tempo());
+    return StepInterval(m_rig->player.Tempo());
 }
 
 std::int64_t CSongRenderer::EndMs() const
 {
-    return m_parts->endMs;
+    return m_rig->endMs;
 }
 
 const std::vector<std::string>& CSongRenderer::Warnings() const
 {
-    return m_parts->warnings;
+    return m_rig->warnings;
 }
 
 bool CSongRenderer::Play(const Sink& sink)
 {
-    Parts& p = *m_parts;
+    Rig& p = *m_rig;
     if (p.played || p.steps == 0)
         return true;
     p.played = true;

@@ -59,8 +59,9 @@ public:
     bool Play(const Sink& sink);
 
 private:
-    struct Parts;
-    std::unique_ptr<Parts> m_parts;
+    // The player and everything it plays from, wired together for one song.
+    struct Rig;
+    std::unique_ptr<Rig> m_rig;
 };
 
 struct RenderedSong

@@ -82,13 +82,13 @@ TEST(FreeFileName, NumbersTheNameUntilItIsFree)
 TEST(ResultSnapshot, KeepsTheEntriesWithLinksInListOrder)
 {
     CResultSnapshot snapshot;
-    EXPECT_EQ(
-        snapshot.Save(
-            {{"B (b.txt)", "http://h/b.txt"}, {"no link", std::nullopt}, {"A (a.txt)", "http://h/a.txt"}}),
-        1);
+    EXPECT_EQ(snapshot.Save({{"B (b.txt)", "http://h.example/b.txt"},
+                             {"no link", std::nullopt},
+                             {"A (a.txt)", "http://h.example/a.txt"}}),
+              1);
     EXPECT_EQ(snapshot.Titles(), (std::vector<std::string>{"B (b.txt)", "A (a.txt)"}));
-    EXPECT_EQ(snapshot.Restore(),
-              (std::vector<SearchResult>{{"B (b.txt)", "http://h/b.txt"}, {"A (a.txt)", "http://h/a.txt"}}));
+    EXPECT_EQ(snapshot.Restore(), (std::vector<SearchResult>{{"B (b.txt)", "http://h.example/b.txt"},
+                                                             {"A (a.txt)", "http://h.example/a.txt"}}));
     EXPECT_EQ(snapshot.Save({}), 0);
     EXPECT_TRUE(snapshot.Restore().empty());
 }

@@ -108,11 +108,11 @@ TEST(PercentDecode, GivesWhatWholePassesGiveOnTextsThatNeedManyPasses)
 
 TEST(FileNameOf, IsTheLastComponentOfEitherKindOfPath)
 {
-    EXPECT_EQ(FileNameOf("http://h/dir/song.crd"), "song.crd");
+    EXPECT_EQ(FileNameOf("http://h.example/dir/song.crd"), "song.crd");
     EXPECT_EQ(FileNameOf("C:\\songs\\a/b\\tune.txt"), "tune.txt");
     EXPECT_EQ(FileNameOf("dir\\x/y.txt"), "x/y.txt"); // a backslash wins over later slashes
     EXPECT_EQ(FileNameOf("plain.pro"), "plain.pro");
-    EXPECT_EQ(FileNameOf("http://h/dir/"), "");
+    EXPECT_EQ(FileNameOf("http://h.example/dir/"), "");
     EXPECT_EQ(FileNameOf(""), "");
 }
 
