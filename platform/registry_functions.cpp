@@ -25,6 +25,14 @@ int OpenedKey(std::string_view path, RegistryKey& key, bool create)
     });
 }
 
+// The settings as they are now, for reading an open key.
+int ReadForKey(const RegistryKey& key, RegistryDocument& doc)
+{
+    if (!key.IsOpen())
+        return EBADF;
+    return ReadRegistryFile(RegistryFilePath(), doc);
+}
+
 } // namespace
 
 int RegOpenKey(std::string_view path, RegistryKey& key)
@@ -52,10 +60,8 @@ int RegCreateKey(std::string_view path, RegistryKey& key)
 int RegQueryValue(const RegistryKey& key, std::string_view name, std::string& data, std::size_t maxBytes)
 {
     data.clear();
-    if (!key.IsOpen())
-        return EBADF;
     RegistryDocument doc;
-    if (int err = ReadRegistryFile(RegistryFilePath(), doc))
+    if (int err = ReadForKey(key, doc))
         return err;
     const std::string* value = FindValue(doc, key.Path(), name);
     if (!value)
@@ -110,10 +116,8 @@ int RegDeleteValue(const RegistryKey& key, std::string_view name)
 int RegEnumValueNames(const RegistryKey& key, std::vector<std::string>& names)
 {
     names.clear();
-    if (!key.IsOpen())
-        return EBADF;
     RegistryDocument doc;
-    if (int err = ReadRegistryFile(RegistryFilePath(), doc))
+    if (int err = ReadForKey(key, doc))
         return err;
     names = ValueNames(doc, key.Path());
     return 0;
@@ -122,10 +126,8 @@ int RegEnumValueNames(const RegistryKey& key, std::vector<std::string>& names)
 int RegEnumValues(const RegistryKey& key, std::vector<std::pair<std::string, std::string>>& values)
 {
     values.clear();
-    if (!key.IsOpen())
-        return EBADF;
     RegistryDocument doc;
-    if (int err = ReadRegistryFile(RegistryFilePath(), doc))
+    if (int err = ReadForKey(key, doc))
         return err;
     values = Values(doc, key.Path());
     return 0;

@@ -219,19 +219,24 @@ void CVorlanView::OnChordSelected(int index, bool select)
         Qt::QueuedConnection);
 }
 
+bool CVorlanView::ChordBytes(int index, std::size_t& start, std::size_t& end)
+{
+    std::lock_guard lock(App().Player().Lock());
+    if (index < 0 || index >= static_cast<int>(m_analysis.chords.size()))
+        return false;
+    start = m_analysis.chords[static_cast<std::size_t>(index)].start;
+    end = m_analysis.chords[static_cast<std::size_t>(index)].end;
+    return true;
+}
+
 void CVorlanView::OnChordShownAgain(int index)
 {
     if (QThread::currentThread() != thread() || m_destroyed)
         return;
     std::size_t start = 0;
     std::size_t end = 0;
-    {
-        std::lock_guard lock(App().Player().Lock());
-        if (index < 0 || index >= static_cast<int>(m_analysis.chords.size()))
-            return;
-        start = m_analysis.chords[static_cast<std::size_t>(index)].start;
-        end = m_analysis.chords[static_cast<std::size_t>(index)].end;
-    }
+    if (!ChordBytes(index, start, end))
+        return;
     std::size_t selectedStart = 0;
     std::size_t selectedEnd = 0;
     GetSel(selectedStart, selectedEnd);
@@ -248,13 +253,8 @@ void CVorlanView::ShowChord(int index, bool select)
         return;
     std::size_t start = 0;
     std::size_t end = 0;
-    {
-        std::lock_guard lock(App().Player().Lock());
-        if (index < 0 || index >= static_cast<int>(m_analysis.chords.size()))
-            return;
-        start = m_analysis.chords[static_cast<std::size_t>(index)].start;
-        end = m_analysis.chords[static_cast<std::size_t>(index)].end;
-    }
+    if (!ChordBytes(index, start, end))
+        return;
     if (select) {
         LineScroll(1);
         SetSel(start, end, true);

@@ -63,6 +63,9 @@ private:
     // The player's current chord highlighted once more, where the player's own highlight was
     // dropped as stale; nothing scrolls when it is highlighted already.
     void OnChordShownAgain(int index);
+    // Where the chord at `index` lies in the text, read under the player's lock; false when the
+    // song has no such chord (any more).
+    bool ChordBytes(int index, std::size_t& start, std::size_t& end);
     void RunTransposition(int shift, bool lowerCase);
     void UpdateReadOnly();
 

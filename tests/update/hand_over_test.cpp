@@ -18,8 +18,6 @@ namespace {
 using Connection = LoopbackHttpServer::Connection;
 using testing::HasSubstr;
 
-const std::string kNewProgram = "#!/bin/sh\necho \"new version running\" > started.marker\n";
-
 // The whole program offscreen: a start that installs a new version, and the start after it.
 class HandOverTest : public UpdateTest
 {

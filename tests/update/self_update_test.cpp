@@ -14,9 +14,6 @@ namespace {
 using Connection = LoopbackHttpServer::Connection;
 using testing::HasSubstr;
 
-// The new program: a script that leaves a marker file in its working folder when it runs.
-const std::string kNewProgram = "#!/bin/sh\necho \"new version running\" > started.marker\n";
-
 class SelfUpdateTest : public UpdateTest
 {
 protected:

@@ -28,6 +28,10 @@
 
 namespace fw::test {
 
+// A new version of the program: a script that leaves a marker file in its working folder when it
+// runs.
+inline const std::string kNewProgram = "#!/bin/sh\necho \"new version running\" > started.marker\n";
+
 // A start's online work on its own: the splash window offscreen with settings and folders of its
 // own, message boxes answered by script, web pages recorded, short time-outs, and a key pair of
 // the test's own for signing new versions.
