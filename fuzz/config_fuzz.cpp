@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,25 @@ void Check(bool condition)
 {
     if (!condition)
         std::abort();
+}
+
+// Both read the same leading number: the decimal is that number rounded to the nearest double,
+// the whole number is its integer part, saturated. So the decimal's magnitude lies between the
+// whole number's and one more (rounding may reach the next integer: "9.99999999999999999999"
+// is 10), and a non-zero whole number gives the decimal its sign. Past 2^53 the double's own
+// rounding widens the bounds.
+void CheckDecimalAgreesWithWhole(double decimal, long long whole)
+{
+    Check(!std::isnan(decimal));
+    if (whole != 0)
+        Check(std::signbit(decimal) == (whole < 0));
+    const bool saturated =
+        whole == std::numeric_limits<long long>::max() || whole == std::numeric_limits<long long>::min();
+    const double magnitude = std::fabs(static_cast<double>(whole));
+    const double slack = magnitude > 0x1p53 ? magnitude * 0x1p-52 : 0.0;
+    Check(std::fabs(decimal) >= magnitude - slack);
+    if (!saturated)
+        Check(std::fabs(decimal) <= magnitude + 1 + slack);
 }
 
 } // namespace
@@ -59,9 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const long long whole = fw::LeadingWholeNumber(each);
         const double decimal = fw::LeadingDecimal(each);
-        Check(!std::isnan(decimal));
-        Check(std::trunc(decimal) == static_cast<double>(whole) || std::fabs(decimal) > 1e15 || whole == 0 ||
-              std::isinf(decimal));
+        CheckDecimalAgreesWithWhole(decimal, whole);
         fw::ConfigPort(each);
         fw::IsNewerVersion(each, "3.01");
         const fw::UpdateAddress address = fw::SplitUpdateAddress(each);

@@ -125,6 +125,11 @@ TEST(ConfigNumbersTest, VersionsCompareAsDecimalFractions)
     EXPECT_DOUBLE_EQ(LeadingDecimal(".5"), 0.5);
     EXPECT_DOUBLE_EQ(LeadingDecimal("Version 3.01"), 0.0);
     EXPECT_DOUBLE_EQ(LeadingDecimal("1e5"), 1.0);
+    EXPECT_DOUBLE_EQ(LeadingDecimal("9.99999999999999999999"), 10.0);
+    EXPECT_EQ(LeadingWholeNumber("9.99999999999999999999"), 9);
+    EXPECT_EQ(LeadingDecimal("1" + std::string(400, '0')), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(LeadingDecimal("0." + std::string(400, '0') + "1"), 0.0);
+    EXPECT_FALSE(IsNewerVersion("0." + std::string(400, '0') + "1", "3.01"));
 }
 
 TEST(UpdateAddressTest, AddressesSplitIntoSchemeHostAndPath)

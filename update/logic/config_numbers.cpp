@@ -77,7 +77,9 @@ double LeadingDecimal(std::string_view text)
     double value = 0.0;
     const auto result = std::from_chars(rest.data(), rest.data() + end, value, std::chars_format::fixed);
     if (result.ec == std::errc::result_out_of_range)
-        value = std::numeric_limits<double>::infinity();
+        value = rest.substr(0, wholeDigits).find_first_not_of('0') != std::string_view::npos
+                    ? std::numeric_limits<double>::infinity()
+                    : 0.0; // a fraction too small for a double
     else if (result.ec != std::errc())
         return 0.0;
     return negative ? -value : value;
