@@ -1,5 +1,7 @@
 #include "key.h"
 
+#include "song_analysis.h"
+
 namespace fw {
 namespace {
 
@@ -68,6 +70,26 @@ void KeyChoice::AfterTransposition(int shift)
 {
     m_currentKey = m_newKey;
     m_newKey = Wrap(m_newKey + NormalizeShift(shift));
+}
+
+std::optional<int> KeyOfName(std::string_view name)
+{
+    std::size_t end = 0;
+    while (end < name.size() && !IsWordEnd(static_cast<unsigned char>(name[end])))
+        ++end;
+    const char ending = end < name.size() ? name[end] : ' ';
+    const std::optional<int> cell = LookupTable::Normal().RootCell(RootPart(name.substr(0, end), ending));
+    if (!cell)
+        return std::nullopt;
+    const int root = PitchClassOfCell(*cell);
+    return IsMinorCell(*cell) ? (root + 3) % 12 : root;
+}
+
+int SongKey(const SongAnalysis& song)
+{
+    if (const std::optional<int> declared = KeyOfName(song.declaredKey))
+        return *declared;
+    return DetectKey(song.cellCounts);
 }
 
 } // namespace fw

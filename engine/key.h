@@ -3,6 +3,7 @@
 #include "vocabulary.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 // The twelve keys, the guess of a song's key from its chords, and the three linked values of the
@@ -15,6 +16,16 @@ std::string_view KeyName(int key);
 // The key whose major chords the song has most often (cells p, p+12, p+24, p+36 for pitch class
 // p); ties go to the lowest pitch class, and a song without major chords is in key 0.
 int DetectKey(const std::array<int, kCellCount>& cellCounts);
+
+// The key a key name declares, as ChordPro's {key: ...} writes it: the key of a major root
+// ("G", "Bb", "C#"), or of the relative major of a minor one ("Em" is 7, "G Major / E Minor").
+// The name's first word is read as a chord is; nothing when it names no note.
+std::optional<int> KeyOfName(std::string_view name);
+
+// The key of a song for the key dialog: the key its {key: ...} line declares, else the key its
+// chords suggest (DetectKey).
+struct SongAnalysis;
+int SongKey(const SongAnalysis& song);
 
 class KeyChoice
 {

@@ -13,7 +13,9 @@
 #include <vector>
 
 // The chord sheet engine's view of one song: every chord in it, the distinct chord names, the
-// key counts and the song's own playback settings, found by one scan of the whole text.
+// key counts and the song's own playback settings, found by one scan of the whole text. The
+// song's ChordPro directive lines ({tempo: 96}, {capo: 2}, {time: 3/4}) give the settings that
+// its own directive words do not (ChordProValues).
 namespace fw {
 
 struct SongAnalysis
@@ -32,6 +34,8 @@ struct SongAnalysis
 
     // The title the song gives itself (ReadSongTitle); empty when it has none.
     std::string title;
+    // The key a ChordPro {key: ...} line declares, as written (the last one); empty when none.
+    std::string declaredKey;
 
     bool operator==(const SongAnalysis&) const = default;
 };

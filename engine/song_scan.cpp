@@ -1,7 +1,7 @@
 #include "block_text.h"
 #include "chord_word.h"
+#include "own_lines.h"
 #include "song_analysis.h"
-#include "song_title.h"
 #include "text_blocks_vector.h"
 #include "text_path.h"
 #include "work_text.h"
@@ -193,6 +193,7 @@ public:
           m_result(result), m_batches(batches)
     {
         ResetAllButChords(m_result);
+        TakeOwnLines(text);
     }
 
     void Run()
@@ -211,6 +212,7 @@ public:
 
 private:
     static constexpr std::size_t kPlainWord = ~std::size_t{0};
+    static constexpr std::size_t kNoLine = ~std::size_t{0};
     static constexpr std::size_t kBatchSize = 4096;
     static constexpr std::size_t kBlock = detail::kBlockSize;
 
@@ -246,6 +248,13 @@ private:
             while (candidates != 0) {
                 const unsigned offset = static_cast<unsigned>(__builtin_ctzll(candidates));
                 const std::size_t i = base + offset;
+                if (i >= m_skipFrom) [[unlikely]] {
+                    if (const std::size_t end = OwnLineEnd(i); end != 0) {
+                        p = end;
+                        candidates &= detail::BitsFrom(p, base);
+                        continue;
+                    }
+                }
                 const unsigned char* const w = text + offset;
                 std::size_t after;
                 if ((((directives >> offset) & 1) != 0) & MayBeDirective(w)) {
@@ -277,6 +286,35 @@ private:
             }
         }
         KeepRecords(records);
+    }
+
+    // The song's title and ChordPro values. The ChordPro values stand where the song's own
+    // directive words say nothing: they are set before the scan, whose directive words replace
+    // them.
+    void TakeOwnLines(std::string_view text)
+    {
+        detail::ReadOwnLines(text, m_own);
+        const ChordProValues& chordPro = m_own.chordPro;
+        if (chordPro.tempo)
+            m_result.tempo = *chordPro.tempo;
+        if (chordPro.chordLength)
+            m_result.chordLength = *chordPro.chordLength;
+        if (!chordPro.capo.empty())
+            m_result.capo = chordPro.capo;
+        m_result.declaredKey = chordPro.key;
+        m_result.title = m_own.title.empty() ? chordPro.title : m_own.title;
+        m_skipFrom = m_own.lines.empty() ? kNoLine : m_own.lines.front().from;
+    }
+
+    // The end of the own line that holds position i (the scan looks at no word in it), or 0 when
+    // none does; positions come in text order.
+    [[gnu::noinline]] std::size_t OwnLineEnd(std::size_t i)
+    {
+        const std::vector<detail::OwnLine>& lines = m_own.lines;
+        while (m_nextLine < lines.size() && lines[m_nextLine].to <= i)
+            ++m_nextLine;
+        m_skipFrom = m_nextLine < lines.size() ? lines[m_nextLine].from : kNoLine;
+        return i >= m_skipFrom ? lines[m_nextLine].to : 0;
     }
 
     // The records from the next one to write to the end of those the list holds.
@@ -530,6 +568,9 @@ private:
     const ChordBatches* m_batches;
     std::size_t m_chordCount = 0;
     ChordNameSet m_names;
+    detail::OwnLines m_own;
+    std::size_t m_nextLine = 0;       // the first own line that may lie at or after the scan
+    std::size_t m_skipFrom = kNoLine; // where that line begins
 };
 
 } // namespace
@@ -537,13 +578,11 @@ private:
 void ScanSong(std::string_view text, SongAnalysis& analysis)
 {
     SongScanner(text, analysis).Run();
-    analysis.title = ReadSongTitle(text);
 }
 
 void ScanSong(std::string_view text, SongAnalysis& analysis, const ChordBatches& chords)
 {
     SongScanner(text, analysis, &chords).Run();
-    analysis.title = ReadSongTitle(text);
 }
 
 SongAnalysis ScanSong(std::string_view text)

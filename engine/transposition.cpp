@@ -2,6 +2,7 @@
 
 #include "block_text.h"
 #include "chord_word.h"
+#include "own_lines.h"
 #include "text_blocks_vector.h"
 #include "text_path.h"
 
@@ -30,6 +31,8 @@ public:
         }
         m_out.resize(text.size() + text.size() / 8 + kSlack);
         m_at = m_out.data();
+        detail::ReadOwnLines(text, m_own);
+        m_skipFrom = NextSkippedLine();
     }
 
     std::string Run()
@@ -46,6 +49,7 @@ public:
 private:
     static constexpr std::size_t kBlock = detail::kBlockSize;
     static constexpr std::size_t kSlack = 64;
+    static constexpr std::size_t kNoLine = ~std::size_t{0};
 
     struct Name
     {
@@ -88,6 +92,8 @@ private:
                     *m_at++ = '\r';
                     continue;
                 }
+                if (i >= m_skipFrom && InSkippedLine(i))
+                    continue;
                 const detail::RootMatch root = detail::MatchRoot(m_blocks.At(i), m_table);
                 if (root.cell < 0)
                     continue;
@@ -98,6 +104,27 @@ private:
                 m_copied = i + root.length;
             }
         }
+    }
+
+    // The own lines of the song (its title and ChordPro directive lines) keep their words, apart
+    // from the key of a {key: ...} line, which moves with the song.
+    std::size_t NextSkippedLine()
+    {
+        const std::vector<detail::OwnLine>& lines = m_own.lines;
+        while (m_nextLine < lines.size() && lines[m_nextLine].key)
+            ++m_nextLine;
+        return m_nextLine < lines.size() ? lines[m_nextLine].from : kNoLine;
+    }
+
+    // Whether position i (at or after m_skipFrom; positions come in text order) lies in a line
+    // whose words are kept.
+    [[gnu::noinline]] bool InSkippedLine(std::size_t i)
+    {
+        while (m_nextLine < m_own.lines.size() && m_own.lines[m_nextLine].to <= i) {
+            ++m_nextLine;
+            m_skipFrom = NextSkippedLine();
+        }
+        return i >= m_skipFrom;
     }
 
     // Copies the text not yet copied up to `to`, leaving room for `extra` more bytes. Short
@@ -129,6 +156,9 @@ private:
     std::string m_out;
     char* m_at = nullptr;
     std::size_t m_copied = 0;
+    detail::OwnLines m_own;
+    std::size_t m_nextLine = 0;       // the first kept line that may lie at or after the rewriting
+    std::size_t m_skipFrom = kNoLine; // where that line begins
 };
 
 } // namespace

@@ -160,8 +160,10 @@ void CVorlanView::UpdateSongAnalysis(bool detectKey, bool select)
         fw::ScanSong(GetWindowText(), m_analysis);
     }
     app.ChordsUsedDlg().SetChordNames(m_analysis.chordsUsed);
+    if (CVorlanDoc* doc = GetDocument())
+        doc->SetCaption(QString::fromStdString(m_analysis.title));
     if (detectKey)
-        app.KeyDlg().AfterDetection(DetectKey(m_analysis.cellCounts));
+        app.KeyDlg().AfterDetection(SongKey(m_analysis));
 
     player.SetView(&m_playerSong, select);
     player.SetPatternMaps(&m_analysis.strumPatterns, &m_analysis.pickPatterns);
@@ -315,7 +317,7 @@ void CVorlanView::RunTransposition(int shift, bool lowerCase)
     // Chords typed in lower case are new words to the key detection: moving the key on by a
     // shift of 0 would make the new key the current one.
     if (lowerCase)
-        keys.AfterReplacement(DetectKey(m_analysis.cellCounts));
+        keys.AfterReplacement(SongKey(m_analysis));
     else
         keys.AfterTransposition(shift);
     UpdateSongAnalysis(false, true);

@@ -118,7 +118,11 @@ int RunScan(Args args)
     WriteUses(out, analysis.strumUses);
     out.Raw(",\"pickUses\":");
     WriteUses(out, analysis.pickUses);
-    const int key = DetectKey(analysis.cellCounts);
+    out.Raw(",\"title\":");
+    out.String(analysis.title);
+    out.Raw(",\"declaredKey\":");
+    out.String(analysis.declaredKey);
+    const int key = SongKey(analysis);
     out.Raw(",\"key\":");
     out.Number(key);
     out.Raw(",\"keyName\":");
@@ -182,7 +186,7 @@ int RunKey(Args args)
     const SongText song(SingleFile(args, "key"));
     SongAnalysis analysis;
     ScanSong(song.View(), analysis, [](std::span<const ChordRecord>) {});
-    const int key = DetectKey(analysis.cellCounts);
+    const int key = SongKey(analysis);
     WriteStandardOutput(std::to_string(key) + "\t" + std::string(KeyName(key)) + "\n");
     return 0;
 }
@@ -194,7 +198,8 @@ extern const Command kScanCommand{
     "usage: fretwise-tool scan FILE\n"
     "Finds every chord of the song and prints the analysis as one JSON object: chords (name, bass,\n"
     "start, end, root, duration, minor), chordsUsed, cellCounts, tempo, chordLength, capo, the strum\n"
-    "and pick patterns and their uses, and the detected key. FILE may be - for standard input.\n",
+    "and pick patterns and their uses, title, declaredKey, and the song's key. FILE may be - for\n"
+    "standard input.\n",
     RunScan};
 
 extern const Command kTransposeCommand{
@@ -212,7 +217,8 @@ extern const Command kLowerCommand{"lower",
 
 extern const Command kKeyCommand{"key",
                                  "usage: fretwise-tool key FILE\n"
-                                 "Prints the detected key's number (0 = C to 11 = B), a tab and its name.\n",
+                                 "Prints the song's key: the number (0 = C to 11 = B), a tab and its name.\n"
+                                 "The key of a {key: ...} line comes before the key the chords suggest.\n",
                                  RunKey};
 
 } // namespace fw::tool

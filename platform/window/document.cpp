@@ -32,6 +32,14 @@ void Document::SetTitle(const QString& title)
     UpdateFrameTitles();
 }
 
+void Document::SetCaption(const QString& caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    UpdateFrameTitles();
+}
+
 void Document::SetPathName(const QString& path, bool addToRecent)
 {
     const QFileInfo info(path);
@@ -74,8 +82,9 @@ void Document::UpdateFrameTitles()
     const bool numbered = m_views.size() > 1;
     int n = 1;
     for (EditView* view : m_views) {
+        const QString title = numbered ? QStringLiteral("%1:%2").arg(m_title).arg(n) : m_title;
         if (ChildFrame* frame = view->Frame())
-            frame->SetTitle(numbered ? QStringLiteral("%1:%2").arg(m_title).arg(n) : m_title);
+            frame->SetTitle(m_caption.isEmpty() ? title : m_caption + QStringLiteral(" - ") + title);
         ++n;
     }
     if (WinApp::Current() != nullptr && WinApp::Current()->MainFrame() != nullptr)

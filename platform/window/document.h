@@ -24,6 +24,10 @@ public:
 
     const QString& Title() const { return m_title; }
     void SetTitle(const QString& title);
+    // A name of the document's contents that its frames show before the title ("Amazing
+    // Grace - song.crd"); empty shows the title alone.
+    const QString& Caption() const { return m_caption; }
+    void SetCaption(const QString& caption);
     // The full path of the file; empty for a document never saved.
     const QString& PathName() const { return m_pathName; }
     // Sets the path, the title (the file's name) and, when addToRecent, the recent-file list.
@@ -70,6 +74,7 @@ private:
 
     DocTemplate* m_template = nullptr;
     QString m_title;
+    QString m_caption;
     QString m_pathName;
     bool m_modified = false;
     bool m_closing = false;

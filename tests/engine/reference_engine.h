@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace fw::reference {
 
@@ -135,11 +137,32 @@ inline bool StartsNoCase(std::string_view word, std::string_view name)
     return true;
 }
 
-// The title a song gives itself, line by line: a line whose first word begins with TITLE and
-// goes on with blanks and colons (at least one) names its title in the rest of the line; a line
-// "{title: X}" or "{t: X}" does so as ChordPro. The last title line counts, else the last
-// directive; an empty title counts for nothing.
-inline std::string Title(std::string_view song)
+// What a song says of itself, line by line: a line whose first word begins with TITLE and goes
+// on with blanks and colons (at least one) names its title in the rest of the line; a line
+// "{name: value}" is a ChordPro directive, of which title (t), key, tempo, capo and time count.
+// The last of each kind counts; an empty value counts for nothing.
+struct OwnLines
+{
+    std::string titleLine;
+    std::string title, key, capo;
+    std::optional<int> tempo, chordLength;
+    // Where the title and directive lines stand, [from, to) without their line feeds, and
+    // whether each is a {key: ...} line.
+    std::vector<std::pair<std::size_t, std::size_t>> lines;
+    std::vector<bool> keyLines;
+
+    // The end of the line whose words the scan (and, but for key lines, the transposition)
+    // passes over that holds position p, or 0.
+    std::size_t LineEndAt(std::size_t p, bool forTransposition) const
+    {
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            if (p >= lines[k].first && p < lines[k].second && !(forTransposition && keyLines[k]))
+                return lines[k].second;
+        return 0;
+    }
+};
+
+inline OwnLines ReadOwnLines(std::string_view song)
 {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
     auto trim = [&](std::string_view t) {
@@ -149,8 +172,7 @@ inline std::string Title(std::string_view song)
             t.remove_suffix(1);
         return t;
     };
-    std::string fromLine;
-    std::string fromDirective;
+    OwnLines own;
     std::size_t from = 0;
     for (;;) {
         const std::size_t lineFeed = song.find('\n', from);
@@ -167,7 +189,11 @@ inline std::string Title(std::string_view song)
             while (e < line.size() && (line[e] == ' ' || line[e] == ':'))
                 colon |= line[e++] == ':';
             if (colon && !trim(line.substr(e)).empty())
-                fromLine = trim(line.substr(e));
+                own.titleLine = trim(line.substr(e));
+            if (colon) {
+                own.lines.emplace_back(from, from + line.size());
+                own.keyLines.push_back(false);
+            }
         }
         const std::string_view t = trim(line);
         if (t.size() >= 2 && t.front() == '{' && t.back() == '}') {
@@ -182,28 +208,82 @@ inline std::string Title(std::string_view song)
             std::string_view rest = inner.substr(n);
             const std::string_view afterBlanks = trim(rest);
             std::string_view value;
-            if (!rest.empty() && !afterBlanks.empty() && afterBlanks.front() == ':')
+            bool directive = n > 0 && rest.empty();
+            if (!rest.empty() && !afterBlanks.empty() && afterBlanks.front() == ':') {
                 value = trim(afterBlanks.substr(1));
-            else if (!rest.empty() && blank(rest.front()))
+                directive = n > 0;
+            } else if (!rest.empty() && blank(rest.front())) {
                 value = afterBlanks;
-            if ((name == "title" || name == "t") && !value.empty())
-                fromDirective = value;
+                directive = n > 0;
+            }
+            if (directive) {
+                own.lines.emplace_back(from, from + line.size());
+                own.keyLines.push_back(name == "key");
+            }
+            if (value.empty() || n == 0) {
+            } else if (name == "title" || name == "t") {
+                own.title = value;
+            } else if (name == "key") {
+                own.key = value;
+            } else if (name == "capo") {
+                own.capo = value;
+            } else if (name == "tempo") {
+                if (value[0] >= '0' && value[0] <= '9')
+                    own.tempo = LeadingInteger(value);
+            } else if (name == "time") {
+                // N/D in sixteenths, for D of 1, 2, 4, 8 or 16 and a whole result.
+                const std::size_t slash = value.find('/');
+                auto number = [&](std::string_view digits) -> long long {
+                    digits = trim(digits);
+                    if (digits.empty() || digits.size() > 9)
+                        return -1;
+                    long long v = 0;
+                    for (char c : digits) {
+                        if (c < '0' || c > '9')
+                            return -1;
+                        v = v * 10 + (c - '0');
+                    }
+                    return v;
+                };
+                if (slash != std::string_view::npos) {
+                    const long long beats = number(value.substr(0, slash));
+                    const long long unit = number(value.substr(slash + 1));
+                    if (beats >= 1 && (unit == 1 || unit == 2 || unit == 4 || unit == 8 || unit == 16) &&
+                        beats * 16 % unit == 0 && beats * 16 / unit <= 2147483647)
+                        own.chordLength = static_cast<int>(beats * 16 / unit);
+                }
+            }
         }
         if (lineFeed == std::string_view::npos)
             break;
         from = lineFeed + 1;
     }
-    return fromLine.empty() ? fromDirective : fromLine;
+    return own;
 }
 
 inline SongAnalysis Scan(std::string_view song)
 {
     SongAnalysis result;
+    // ChordPro values first: the song's own directive words replace them.
+    const OwnLines own = ReadOwnLines(song);
+    if (own.tempo)
+        result.tempo = *own.tempo;
+    if (own.chordLength)
+        result.chordLength = *own.chordLength;
+    if (!own.capo.empty())
+        result.capo = own.capo;
+    result.declaredKey = own.key;
+    result.title = own.titleLine.empty() ? own.title : own.titleLine;
     const std::string text = std::string(song) + " #END# ";
     const std::size_t last = text.size() - 1;
     const std::string_view cells = LookupTable::Normal().Cells();
     std::size_t p = 0;
     for (;;) {
+        // The words of title and directive lines are passed over.
+        if (const std::size_t lineEnd = own.LineEndAt(p, false); lineEnd != 0) {
+            p = lineEnd;
+            continue;
+        }
         std::size_t e = p;
         while (!EndsWord(static_cast<unsigned char>(text[e])))
             ++e;
@@ -286,13 +366,13 @@ inline SongAnalysis Scan(std::string_view song)
             break;
         p = next;
     }
-    result.title = Title(song);
     return result;
 }
 
 inline std::string Transpose(std::string_view song, int shift, std::string_view cells)
 {
     const std::string text = std::string(song) + "  PADDING  ";
+    const OwnLines own = ReadOwnLines(song);
     std::string out;
     std::size_t p = 0;
     while (p < text.size()) {
@@ -301,7 +381,8 @@ inline std::string Transpose(std::string_view song, int shift, std::string_view 
             ++e;
         const std::string_view word = std::string_view(text).substr(p, e - p);
         const std::string_view root = RootPartOf(word, e < text.size() ? text[e] : ' ');
-        if (const auto cell = CellOfWord(root, cells)) {
+        const std::optional<int> cell = own.LineEndAt(p, true) != 0 ? std::nullopt : CellOfWord(root, cells);
+        if (cell) {
             out += ShiftedName(*cell, shift);
             out += word.substr(root.size());
         } else {

@@ -163,6 +163,34 @@ TEST_F(ShellTest, TheMainWindowTitleNamesTheActiveSongOnce)
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Fretwise Version 3.01 (Connected)"));
 }
 
+// A ChordPro song's directives drive the program as its own lines do, which come first.
+TEST_F(ShellTest, ChordProDirectivesGiveTheWindowTitleTheKeyTheTempoAndTheCapo)
+{
+    Start({QString::fromStdString(WriteSong("grace.cho",
+                                            "{title: Amazing Grace}\n{key: D}\n{tempo: 90}\n{capo: 2}\n"
+                                            "[G]Amazing [C]grace, how [G]sweet the [C]sound\n")
+                                      .string())});
+    ASSERT_NE(View(), nullptr);
+    const QString base = QStringLiteral("Fretwise Version 3.01 (Off-Line)");
+    EXPECT_EQ(Frame().ActiveChild()->windowTitle(), QStringLiteral("Amazing Grace - grace.cho"));
+    EXPECT_EQ(Frame().windowTitle(), base + QStringLiteral(" - [Amazing Grace - grace.cho]"));
+    EXPECT_EQ(app->KeyDlg().CurrentKey(), 2) << "the declared key, not the guess (C)";
+    EXPECT_EQ(ChordsUsed(), (std::vector<std::string>{"C", "G"}));
+    EXPECT_EQ(app->AudioPanel().ItemAs<QLineEdit>(IDC_TEMPO)->text(), QStringLiteral("90"));
+    EXPECT_EQ(app->Player().Tempo(), 90);
+    EXPECT_EQ(app->CurrentChord().BaseFret(), 2);
+
+    View()->SetSongText(
+        "Title : Grace\r\n{title: Amazing Grace}\r\nTempo : 120 bpm\r\n{tempo: 90}\r\nG C\r\n");
+    Idle();
+    EXPECT_EQ(Frame().ActiveChild()->windowTitle(), QStringLiteral("Grace - grace.cho"));
+    EXPECT_EQ(app->Player().Tempo(), 120);
+    EXPECT_EQ(app->CurrentChord().BaseFret(), 0);
+    View()->SetSongText("G C\r\n");
+    Idle();
+    EXPECT_EQ(Frame().ActiveChild()->windowTitle(), QStringLiteral("grace.cho"));
+}
+
 TEST_F(ShellTest, AFirstStartRecordsTheVersionMakesTheSongFolderAndOpensOneEmptySong)
 {
     Start();

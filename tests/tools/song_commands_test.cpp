@@ -104,9 +104,30 @@ TEST_F(ToolTest, ScanPrintsTheAnalysisAsJson)
     EXPECT_EQ(json["strumUses"],
               nlohmann::json::array({{{"name", "Verse"}, {"offset", song.find("StrumVerse]")}}}));
     EXPECT_EQ(json["pickUses"], nlohmann::json::array());
+    EXPECT_EQ(json["title"], "");
+    EXPECT_EQ(json["declaredKey"], "");
     EXPECT_EQ(json["key"], 0);
     EXPECT_EQ(json["keyName"], "C Major / A Minor");
-    EXPECT_EQ(json.size(), 12u) << "exactly the documented keys";
+    EXPECT_EQ(json.size(), 14u) << "exactly the documented keys";
+}
+
+TEST_F(ToolTest, ChordProDirectivesGiveTheTitleKeyTempoAndCapo)
+{
+    const std::string path = Song("{title: Amazing Grace}\n{key: D}\n{tempo: 90}\n{capo: 2}\n{time: 3/4}\n"
+                                  "[G]Amazing [C]grace, how [G]sweet the [D]sound\n",
+                                  "song.cho");
+    const ToolRun scan = Tool("scan " + path);
+    ASSERT_EQ(scan.status, 0) << scan.err;
+    const auto json = nlohmann::json::parse(scan.out);
+    EXPECT_EQ(json["title"], "Amazing Grace");
+    EXPECT_EQ(json["declaredKey"], "D");
+    EXPECT_EQ(json["tempo"], 90);
+    EXPECT_EQ(json["capo"], "2");
+    EXPECT_EQ(json["chordLength"], 12);
+    EXPECT_EQ(json["key"], 2);
+    EXPECT_EQ(json["chordsUsed"], nlohmann::json::parse(R"(["G","C","D"])")) << "the key is no chord";
+    const ToolRun key = Tool("key " + path);
+    EXPECT_EQ(key.out, "2\tD Major / B Minor\n");
 }
 
 TEST_F(ToolTest, ScanEscapesEveryByteOfTheSong)
