@@ -89,6 +89,11 @@ std::string PickUseLine(std::string_view name)
     return FormatText(kPickUseLineFormat, {name});
 }
 
+std::string CapoLine(std::string_view capo)
+{
+    return FormatText(kCapoLineFormat, {capo});
+}
+
 const PatternUse* PatternUseInForce(const std::vector<PatternUse>& uses, std::size_t chordStart)
 {
     if (uses.empty())

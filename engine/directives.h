@@ -64,6 +64,10 @@ std::string StrumUseLine(std::string_view name);
 std::string PickLine(std::string_view name, int row, std::string_view pattern);
 std::string PickUseLine(std::string_view name);
 
+// "Capo : 2": the capo line as the ChordPro conversion writes it ({capo: 2}), read as CAPO.
+inline constexpr std::string_view kCapoLineFormat = "Capo : %s";
+std::string CapoLine(std::string_view capo);
+
 // The use in force at a chord starting at `chordStart`: the last use at or before it, or the
 // first use when all lie after it; none for an empty list.
 const PatternUse* PatternUseInForce(const std::vector<PatternUse>& uses, std::size_t chordStart);

@@ -51,27 +51,6 @@ std::size_t LineEnd(std::string_view text, std::size_t from)
                                : static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text.data());
 }
 
-// The title of a title line (given without its line feed), or nothing when it is none: its first
-// word begins with TITLE, and blanks and colons, at least one colon, follow the word.
-std::optional<std::string_view> TitleOfTitleLine(std::string_view line)
-{
-    std::size_t start = 0;
-    while (start < line.size() && IsBlank(line[start]))
-        ++start;
-    std::size_t end = start;
-    while (end < line.size() && !IsWordEnd(static_cast<unsigned char>(line[end])))
-        ++end;
-    if (!StartsWithNoCase(line.substr(start, end - start), kTitleName))
-        return std::nullopt;
-    bool colon = false;
-    std::size_t q = end;
-    for (; q < line.size() && (line[q] == ' ' || line[q] == ':'); ++q)
-        colon = colon || line[q] == ':';
-    if (!colon)
-        return std::nullopt;
-    return TrimBlanks(line.substr(q));
-}
-
 // The title lines: only the colons are looked at. The word before a colon (and the blanks and
 // colons between them) must begin with TITLE and stand first on its line.
 void ReadTitleLines(std::string_view text, OwnLines& own)
@@ -156,6 +135,27 @@ void ReadDirectiveLines(std::string_view text, OwnLines& own)
 }
 
 } // namespace
+
+// A title line: its first word begins with TITLE, and blanks and colons, at least one colon,
+// follow the word.
+std::optional<std::string_view> TitleOfTitleLine(std::string_view line)
+{
+    std::size_t start = 0;
+    while (start < line.size() && IsBlank(line[start]))
+        ++start;
+    std::size_t end = start;
+    while (end < line.size() && !IsWordEnd(static_cast<unsigned char>(line[end])))
+        ++end;
+    if (!StartsWithNoCase(line.substr(start, end - start), kTitleName))
+        return std::nullopt;
+    bool colon = false;
+    std::size_t q = end;
+    for (; q < line.size() && (line[q] == ' ' || line[q] == ':'); ++q)
+        colon = colon || line[q] == ':';
+    if (!colon)
+        return std::nullopt;
+    return TrimBlanks(line.substr(q));
+}
 
 void ReadOwnLines(std::string_view text, OwnLines& own)
 {

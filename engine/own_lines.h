@@ -3,6 +3,7 @@
 #include "chordpro_values.h"
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,10 @@ struct OwnLines
     ChordProValues chordPro;
     std::vector<OwnLine> lines; // in text order
 };
+
+// The title of a title line (given without its line feed; possibly empty), or nothing when the
+// line is none.
+std::optional<std::string_view> TitleOfTitleLine(std::string_view line);
 
 // Reads the own lines of `text` into `own`, reusing the storage of its list. Only the colons and
 // the braces of the text are looked at (with memchr), since a songbook of many megabytes is

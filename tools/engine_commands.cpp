@@ -19,6 +19,8 @@ extern const Command kSettingsCommand;
 extern const Command kConfigCommand;
 extern const Command kResultsCommand;
 extern const Command kQueryCommand;
+extern const Command kChordProCommand;
+extern const Command kChordsOverLyricsCommand;
 
 namespace {
 
@@ -37,8 +39,10 @@ int RunSearchInQtTool(Args args)
 const Command kSearchHandOver{"search", kSearchUsage, RunSearchInQtTool};
 
 const std::array kCommands{
-    &kScanCommand,   &kTransposeCommand, &kLowerCommand,  &kKeyCommand,     &kShapeCommand, &kDiagramHandOver,
-    &kRenderCommand, &kSettingsCommand,  &kConfigCommand, &kResultsCommand, &kQueryCommand, &kSearchHandOver,
+    &kScanCommand,     &kTransposeCommand,        &kLowerCommand,  &kKeyCommand,
+    &kShapeCommand,    &kDiagramHandOver,         &kRenderCommand, &kSettingsCommand,
+    &kConfigCommand,   &kResultsCommand,          &kQueryCommand,  &kSearchHandOver,
+    &kChordProCommand, &kChordsOverLyricsCommand,
 };
 
 } // namespace
