@@ -636,12 +636,16 @@ private:
         if (start == 0 && (IsAsciiLetter(first) || first == '[' || first == '(') &&
             IsSectionLabel(line, chorus))
             return chorus ? Kind::ChorusLabel : Kind::Label;
-        // "[x]" is a comment; "[G]" is a chord in ChordPro already.
+        // "[x]" is a comment; "[G]" is a chord in ChordPro already, and "[StrumVerse]" the use
+        // of one of the song's patterns, which stays as the program reads it.
         if (first == '[' && start == 0 && line.size() > 2 && line.back() == ']' &&
-            line.find_first_of("[]{}", 1) == line.size() - 1 &&
-            !BeginsWithChord(line.substr(1, line.size() - 2)) &&
-            !IsBlankLine(line.substr(1, line.size() - 2)))
-            return Kind::Bracketed;
+            line.find_first_of("[]{}", 1) == line.size() - 1) {
+            const std::string_view inner = line.substr(1, line.size() - 2);
+            if (DirectiveOfWord(inner) == Directive::Strum || DirectiveOfWord(inner) == Directive::Pick)
+                return Kind::Kept;
+            if (!BeginsWithChord(inner) && !IsBlankLine(inner))
+                return Kind::Bracketed;
+        }
         if (staves &&
             (first == '-' || first == '|' || (first >= 'A' && first <= 'G') ||
              (first >= 'a' && first <= 'g') || (first >= '0' && first <= '9')) &&

@@ -32,7 +32,8 @@ namespace fw {
 //   and any other line "[x]" as a comment ({comment: Verse 2}, {c: Intro});
 // - two or more lines of guitar tablature (with the chord line above them) between
 //   {start_of_tab} and {end_of_tab};
-// - every other line as it is (lyrics, ChordPro directive and comment lines, blank lines).
+// - every other line as it is (lyrics, the song's other own lines such as "[StrumVerse]" and
+//   "ChordLength : 8", ChordPro directive and comment lines, blank lines).
 std::string ToChordPro(std::string_view song);
 
 // The song in chords over lyrics: the reverse of ToChordPro for what it writes, and what other

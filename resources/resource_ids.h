@@ -50,6 +50,10 @@ inline constexpr int ID_PLAY = 32804;
 inline constexpr int ID_RESET = 32806;
 inline constexpr int ID_MIDI_DEVICES = 32808;
 
+// The song converted between chords over lyrics and ChordPro, into a new song window.
+inline constexpr int ID_CONVERT_TO_CHORDPRO = 33140;
+inline constexpr int ID_CONVERT_TO_CHORDS_OVER_LYRICS = 33141;
+
 // Controls.
 inline constexpr int IDC_SEMITONES = 1000;
 inline constexpr int IDC_CURRENT_KEY = 1002;

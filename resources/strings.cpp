@@ -38,6 +38,11 @@ QString LoadString(int id)
         {ID_FILE_PRINT_DIRECT, "Print the active document\nPrint"},
         {ID_FILE_PRINT_PREVIEW, "Display full pages\nPrint Preview"},
 
+        // The ChordPro conversions.
+        {ID_CONVERT_TO_CHORDPRO, "Open the song in ChordPro in a new window\nConvert to ChordPro"},
+        {ID_CONVERT_TO_CHORDS_OVER_LYRICS,
+         "Open the song as chords over lyrics in a new window\nConvert to Chords over Lyrics"},
+
         // The platform's standard commands.
         {ID_FILE_NEW, "Create a new document\nNew"},
         {ID_FILE_OPEN, "Open an existing document\nOpen"},

@@ -1,10 +1,12 @@
 #include "vorlan_view.h"
 
 #include "diagram/chord_selection.h"
+#include "engine/chordpro_convert.h"
 #include "engine/key.h"
 #include "engine/lone_a.h"
 #include "engine/text_format.h"
 #include "engine/transposition.h"
+#include "platform/window/frames.h"
 #include "platform/window/message_box.h"
 #include "platform/window/shell_open.h"
 #include "resources/product.h"
@@ -34,6 +36,8 @@ CVorlanView::CVorlanView()
     OnCommand(ID_TRANSPOSE_SONG, [this] { OnTransposeSong(); });
     OnCommand(ID_MASK_LONE_AS, [this] { OnMaskLoneAs(); });
     OnCommand(ID_REPLACE_LOWER_CASE, [this] { OnReplaceLowerCaseChords(); });
+    OnCommand(ID_CONVERT_TO_CHORDPRO, [this] { OnConvertSong(true); });
+    OnCommand(ID_CONVERT_TO_CHORDS_OVER_LYRICS, [this] { OnConvertSong(false); });
 
     OnCommand(ID_TRANSPOSITION_KEY, [] { App().KeyDlg().ToggleVisible(); });
     OnUpdateCommand(ID_TRANSPOSITION_KEY,
@@ -338,6 +342,17 @@ void CVorlanView::OnReplaceLowerCaseChords()
     if (keys.HasWindow())
         keys.ReadFields();
     RunTransposition(0, true);
+}
+
+void CVorlanView::OnConvertSong(bool toChordPro)
+{
+    const std::string text = GetWindowText();
+    const std::string converted = toChordPro ? ToChordPro(text) : ToChordsOverLyrics(text);
+    // The song in a new window of its own, as a new song: this one stays as it is.
+    App().OnFileNew();
+    auto* view = dynamic_cast<CVorlanView*>(App().MainFrame()->ActiveView());
+    if (view != nullptr && view != this)
+        view->SetSongText(converted);
 }
 
 void CVorlanView::OnMaskLoneAs()

@@ -41,6 +41,9 @@ public:
     void OnTransposeSong();
     void OnReplaceLowerCaseChords();
     void OnMaskLoneAs();
+    // Tools > Convert to ChordPro (toChordPro) and Tools > Convert to Chords over Lyrics: the
+    // song converted, in a new song window.
+    void OnConvertSong(bool toChordPro);
     void OnFilePrint(bool direct);
 
     const SongAnalysis& Analysis() const { return m_analysis; }

@@ -53,6 +53,8 @@ constexpr Case kBothWays[] = {
     {"x\nG\tD\nla la la la\n", "{title: x}\n[G]\t[D]\nla la la la\n"},
     // A chord above the middle of a tab likewise.
     {"x\n    G\nla\tla\n", "{title: x}\n    [G]\nla\tla\n"},
+    // The song's pattern uses stay lines of the song.
+    {"x\n[StrumVerse]\nG\nla\n", "{title: x}\n[StrumVerse]\n[G]la\n"},
     // Brackets that hold no chord stay text.
     {"x\nC     G\n[laughs] ha ha\n", "{title: x}\n[C][laugh[G]s] ha ha\n"},
 };

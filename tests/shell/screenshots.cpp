@@ -1,7 +1,8 @@
 // Makes the screenshots of the program's windows: the splash window, the main window with a song,
 // the key dialog, the Chords Used window, the chord diagram, the audio control panel, the MIDI
-// device window, the search window (plain and for advanced users), the status message window and
-// the About box, as PNG files. The user guide shows them.
+// device window, the search window (plain and for advanced users), the status message window,
+// the About box, the song converted to ChordPro and the Tools menu, as PNG files. The user guide
+// shows them.
 //
 //     fw_screenshots SONG OUTPUT_FOLDER
 //
@@ -16,10 +17,25 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+// The song window's Tools menu.
+QMenu* ToolsMenu(fw::platform::MdiFrame& frame)
+{
+    for (QAction* menu : frame.menuBar()->actions())
+        if (menu->text() == QStringLiteral("T&ools"))
+            return menu->menu();
+    return nullptr;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -87,6 +103,15 @@ int main(int argc, char* argv[])
     fw::CAboutDlg about(app.VersionText());
     about.Create();
     save(about, "about-box.png");
+    // The song in ChordPro, in a window of its own (Tools > Convert to ChordPro).
+    frame.ExecuteCommand(fw::res::ID_CONVERT_TO_CHORDPRO);
+    QCoreApplication::processEvents();
+    frame.UpdateCommandUI();
+    save(frame, "chordpro.png");
+    if (QMenu* tools = ToolsMenu(frame)) {
+        tools->adjustSize();
+        save(*tools, "tools-menu.png");
+    }
     std::printf("screenshots in %s\n", qPrintable(out.path()));
     return ok ? 0 : 1;
 }

@@ -191,6 +191,41 @@ TEST_F(ShellTest, ChordProDirectivesGiveTheWindowTitleTheKeyTheTempoAndTheCapo)
     EXPECT_EQ(Frame().ActiveChild()->windowTitle(), QStringLiteral("grace.cho"));
 }
 
+// Tools > Convert to ChordPro and Tools > Convert to Chords over Lyrics open the song converted
+// in a new song window, a new song to save, and leave the song itself as it was.
+TEST_F(ShellTest, ConvertingASongOpensItInChordProInANewWindowAndBackAgain)
+{
+    const std::string song = "Amazing Grace\r\n\r\nG       C\r\nAmazing grace\r\nChorus:\r\nD\r\nla la\r\n";
+    Start({QString::fromStdString(WriteSong("grace.crd", song).string())});
+    CVorlanView* original = View();
+    ASSERT_NE(original, nullptr);
+    QStringList tools;
+    for (QAction* menu : Frame().menuBar()->actions())
+        if (menu->text() == QStringLiteral("T&ools"))
+            for (QAction* item : menu->menu()->actions())
+                tools << item->text();
+    EXPECT_TRUE(tools.contains(QStringLiteral("Convert to &ChordPro"))) << tools.join(u'|').toStdString();
+    EXPECT_TRUE(tools.contains(QStringLiteral("Convert to Chords over &Lyrics")));
+
+    ASSERT_TRUE(Command(ID_CONVERT_TO_CHORDPRO));
+    Idle();
+    CVorlanView* chordPro = View();
+    ASSERT_NE(chordPro, original);
+    EXPECT_EQ(chordPro->GetWindowText(), "{title: Amazing Grace}\r\n\r\n[G]Amazing [C]grace\r\n"
+                                         "{start_of_chorus: Chorus:}\r\n[D]la la\r\n{end_of_chorus}\r\n");
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_EQ(Frame().ActiveChild()->windowTitle(), QStringLiteral("Amazing Grace - FRW1"));
+    EXPECT_EQ(ChordsUsed(), (std::vector<std::string>{"C", "D", "G"}));
+    EXPECT_EQ(original->GetWindowText(), song);
+    EXPECT_FALSE(original->GetDocument()->IsModified());
+
+    ASSERT_TRUE(Command(ID_CONVERT_TO_CHORDS_OVER_LYRICS));
+    Idle();
+    ASSERT_NE(View(), chordPro);
+    EXPECT_EQ(View()->GetWindowText(), song);
+    EXPECT_EQ(Frame().ActiveChild()->windowTitle(), QStringLiteral("FRW2"));
+}
+
 TEST_F(ShellTest, AFirstStartRecordsTheVersionMakesTheSongFolderAndOpensOneEmptySong)
 {
     Start();
