@@ -90,7 +90,7 @@ std::vector<Line> SplitLines(std::string_view text)
     return lines;
 }
 
-// The line end of inserted lines: the song's first, or a line feed.
+// The line end of a line put before a last line without one: the song's first, or a line feed.
 std::string_view DefaultLineEnd(const std::vector<Line>& lines)
 {
     for (const Line& line : lines)
@@ -109,7 +109,7 @@ bool IsBlank(char c)
 bool IsBlankLine(std::string_view line)
 {
     for (char c : line)
-        if (!IsBlank(c) && c != '\r')
+        if (!IsBlank(c))
             return false;
     return true;
 }
@@ -160,7 +160,7 @@ bool IsPlain(std::string_view text)
 
 std::string_view TrimEnd(std::string_view text)
 {
-    while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r'))
+    while (!text.empty() && IsBlank(text.back()))
         text.remove_suffix(1);
     return text;
 }
