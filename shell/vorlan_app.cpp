@@ -60,7 +60,10 @@ CVorlanApp* CVorlanApp::Get()
 bool CVorlanApp::InitInstance()
 {
     // The log first, so that everything after it can report.
-    InitLogFile(kProgramLogFile);
+    if (m_keepLog)
+        ContinueLogFile(kProgramLogFile);
+    else
+        InitLogFile(kProgramLogFile);
     SetLogLevel(kLogHigh);
     AddLogEntry(kProgramLogFile, kLogLow, kStartedLogText, "");
     platform::SetMessageBoxCaption(res::LoadString(platform::AFX_IDS_APP_TITLE).toStdString());
@@ -106,11 +109,11 @@ bool CVorlanApp::InitInstance()
     MainFrame()->SetTitle(
         QStringLiteral("%1 %2 (Off-Line)").arg(QString::fromUtf8(res::kProductName), m_versionText));
 
-    // The song folder becomes the current folder, so that songs saved under a bare name (a
-    // download) land there; without it the program stays where it is.
+    // The song folder becomes the current folder when it is there, so that songs saved under a
+    // bare name (a download) land there; without it the program stays where it is until the first
+    // download makes it.
     std::error_code ec;
-    std::filesystem::create_directory(kSongFolder, ec);
-    std::filesystem::current_path(kSongFolder, ec);
+    FindSongFolder(std::filesystem::current_path(ec));
 
     // The tool windows, created hidden. The MIDI output device exists since the application was
     // made, closed.
@@ -155,7 +158,31 @@ bool CVorlanApp::InitInstance()
     }
     MainFrame()->activateWindow();
     MainFrame()->UpdateCommandUI();
+    m_started = true;
+    if (!m_handedOver.isEmpty()) {
+        QStringList files;
+        files.swap(m_handedOver);
+        OnFilesHandedOver(files);
+    }
     return true;
+}
+
+void CVorlanApp::OnFilesHandedOver(const QStringList& files)
+{
+    if (!m_started || MainFrame() == nullptr) {
+        m_handedOver += files;
+        return;
+    }
+    for (const QString& file : files)
+        if (!file.isEmpty())
+            OpenDocumentFile(file);
+    platform::MdiFrame* frame = MainFrame();
+    if (frame->isMinimized())
+        frame->setWindowState(frame->windowState() & ~Qt::WindowMinimized);
+    frame->show();
+    frame->raise();
+    frame->activateWindow();
+    frame->UpdateCommandUI();
 }
 
 void CVorlanApp::OnEndProgram()

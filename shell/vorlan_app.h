@@ -13,12 +13,14 @@
 #include "platform/window/win_app.h"
 #include "search/search_internet_dlg.h"
 #include "support/message_dlg.h"
+#include "support/song_folder.h"
 #include "transpose_key_dlg.h"
 #include "update/logic/config_file.h"
 #include "window_placement.h"
 
 #include <QFont>
 #include <QPointer>
+#include <QStringList>
 #include <memory>
 #include <string>
 
@@ -38,6 +40,13 @@ public:
     static CVorlanApp* Get();
 
     bool InitInstance() override;
+
+    // A program started beside a running one keeps that one's log instead of emptying it.
+    void SetKeepLog(bool keep) { m_keepLog = keep; }
+    // Files a later start handed over: each opens in a song window (the start's own way of
+    // opening them), then the main window comes to the front. Before the start has made the main
+    // window they wait for it.
+    void OnFilesHandedOver(const QStringList& files);
 
     // The services.
     void SetActiveSongView(CVorlanView* view);
@@ -77,7 +86,7 @@ public:
     static constexpr const char* kUpdateSourceSetting = fw::kUpdateSourceSetting;
     static constexpr const char* kUpdateDestinationSetting = fw::kUpdateDestinationSetting;
     static constexpr const char* kUpdateFailed = "Failed to update FRW";
-    static constexpr const char* kSongFolder = "crd";
+    static constexpr const char* kSongFolder = kSongFolderName;
     // The values under CWindowPlacement::kWindowPlacementKey that remember the tool windows.
     static constexpr const char* kChordsUsedPlacement = "Chords Used";
     static constexpr const char* kChordDiagramPlacement = "Chord Diagram";
@@ -116,6 +125,9 @@ private:
     CChordDiagramDlg m_chordDiagramDlg{m_currentChord, m_player.Lock()};
     QString m_versionText;
     std::unique_ptr<CWindowPlacement> m_placement;
+    bool m_keepLog = false;
+    bool m_started = false;
+    QStringList m_handedOver;
 };
 
 } // namespace fw

@@ -6,9 +6,12 @@
 #include "frames.h"
 #include "printing.h"
 #include "standard_ids.h"
+#include "win_app.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPrintPreviewDialog>
@@ -87,6 +90,39 @@ ChildFrame* EditView::Frame() const
 void EditView::UpdateTabStops()
 {
     setTabStopDistance(QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')) * 8);
+}
+
+void EditView::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (!DroppedFiles(e->mimeData()).isEmpty()) {
+        e->acceptProposedAction();
+        return;
+    }
+    QPlainTextEdit::dragEnterEvent(e);
+}
+
+void EditView::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (!DroppedFiles(e->mimeData()).isEmpty()) {
+        e->acceptProposedAction();
+        return;
+    }
+    QPlainTextEdit::dragMoveEvent(e);
+}
+
+void EditView::dropEvent(QDropEvent* e)
+{
+    const QStringList files = DroppedFiles(e->mimeData());
+    if (files.isEmpty()) {
+        QPlainTextEdit::dropEvent(e);
+        return;
+    }
+    e->acceptProposedAction();
+    // The editor's own drag handling would still show its drop caret.
+    QDragLeaveEvent leave;
+    QPlainTextEdit::dragLeaveEvent(&leave);
+    if (WinApp* app = WinApp::Current())
+        app->OnDropFiles(files);
 }
 
 void EditView::changeEvent(QEvent* e)

@@ -1,0 +1,198 @@
+#include "platform/window/recent_documents.h"
+#include "shell_fixture.h"
+
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+#include <glib.h>
+
+// How the program meets the desktop around it: files dropped from a file manager, files a later
+// start hands over, the desktop's recent-files list and the mark of an unsaved song in the title.
+namespace fw::test {
+namespace {
+
+class DesktopTest : public ShellTest
+{
+protected:
+    // A drop as a file manager makes it (file URLs with their text), or a drop of text.
+    static std::unique_ptr<QMimeData> Files(const std::vector<std::filesystem::path>& files)
+    {
+        auto mime = std::make_unique<QMimeData>();
+        QList<QUrl> urls;
+        for (const auto& file : files)
+            urls.append(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+        mime->setUrls(urls);
+        return mime;
+    }
+
+    static bool Drop(QWidget* target, const QMimeData& mime)
+    {
+        const QPointF at(target->width() / 2.0, target->height() / 2.0);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &move);
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        return drop.isAccepted();
+    }
+
+    std::vector<QString> Titles()
+    {
+        std::vector<QString> titles;
+        for (platform::ChildFrame* child : Frame().Children())
+            titles.push_back(child->windowTitle());
+        std::sort(titles.begin(), titles.end());
+        return titles;
+    }
+};
+
+// Files dropped on a song or on the main window open each in a song window; the song they were
+// dropped on keeps its text. Text dropped on a song is inserted as before.
+TEST_F(DesktopTest, DroppedFilesOpenAsSongsAndDroppedTextIsInserted)
+{
+    Start({QString::fromStdString(WriteSong("host.crd", "G C D\r\n").string())});
+    CVorlanView* host = View();
+    ASSERT_NE(host, nullptr);
+    const auto a = WriteSong("a.crd", "Am F\r\n");
+    const auto b = WriteSong("b c.crd", "Bm G\r\n");
+    ASSERT_TRUE(Drop(host->viewport(), *Files({a, b})));
+    Idle();
+    EXPECT_EQ(Titles(), (std::vector<QString>{"a.crd", "b c.crd", "host.crd"}));
+    EXPECT_EQ(host->GetWindowText(), "G C D\r\n");
+    EXPECT_FALSE(host->GetDocument()->IsModified());
+
+    // With no song window, on the main window itself.
+    answers.assign(8, platform::IDNO);
+    app->CloseAllDocuments();
+    Idle();
+    ASSERT_TRUE(Frame().Children().empty());
+    const auto d = WriteSong("d.crd", "D A\r\n");
+    ASSERT_TRUE(Drop(&Frame(), *Files({d})));
+    Idle();
+    EXPECT_EQ(Titles(), std::vector<QString>{"d.crd"});
+
+    QMimeData text;
+    text.setText(QStringLiteral("Em "));
+    View()->SetSel(0, 0);
+    ASSERT_TRUE(Drop(View()->viewport(), text));
+    Idle();
+    EXPECT_NE(View()->GetWindowText().find("Em"), std::string::npos) << View()->GetWindowText();
+    EXPECT_NE(View()->GetWindowText().find("D A"), std::string::npos) << View()->GetWindowText();
+    EXPECT_EQ(Titles(), std::vector<QString>{"*d.crd"});
+}
+
+// Files a later start hands over open in song windows of their own, as the start's own files
+// do; those that came while the start was still running wait for it.
+TEST_F(DesktopTest, FilesHandedOverByALaterStartOpen)
+{
+    UseFileSynthesizer();
+    app = std::make_unique<CVorlanApp>();
+    app->SetArguments({QString::fromStdString(WriteSong("first.crd", "G\r\n").string())});
+    const auto early = WriteSong("early.crd", "C\r\n");
+    app->OnFilesHandedOver({QString::fromStdString(early.string())});
+    ASSERT_TRUE(app->InitInstance());
+    Idle();
+    EXPECT_EQ(Titles(), (std::vector<QString>{"early.crd", "first.crd"}));
+    app->OnFilesHandedOver({QString::fromStdString(WriteSong("later.crd", "D\r\n").string()),
+                            QString::fromStdString(early.string())});
+    Idle();
+    EXPECT_EQ(Titles(), (std::vector<QString>{"early.crd", "first.crd", "later.crd"}));
+    EXPECT_EQ(Frame().ActiveChild()->windowTitle(), QStringLiteral("early.crd"));
+}
+
+// A program started beside a running one keeps the log the running one writes.
+TEST_F(DesktopTest, AProgramBesideARunningOneKeepsItsLog)
+{
+    WriteFileBytes(Env().DataFolder() / "FRW.log", "the running program's entry\n");
+    UseFileSynthesizer();
+    app = std::make_unique<CVorlanApp>();
+    app->SetKeepLog(true);
+    ASSERT_TRUE(app->InitInstance());
+    const std::string log = ReadFileBytes(Env().DataFolder() / "FRW.log");
+    EXPECT_EQ(log.rfind("the running program's entry\n", 0), 0u) << log;
+    EXPECT_NE(log.find("Fretwise Started"), std::string::npos) << log;
+}
+
+// Opened and saved songs go to the desktop's list of recently used files, with their type and
+// the program, and the entries of other programs stay.
+TEST_F(DesktopTest, OpenedAndSavedSongsJoinTheDesktopsRecentFiles)
+{
+    const std::filesystem::path list = Env().Root() / "data" / "recently-used.xbel";
+    ASSERT_EQ(platform::DesktopRecentFilesList().toStdString(), list.string());
+    WriteFileBytes(list, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<xbel version=\"1.0\" xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\""
+                         " xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                         "<bookmark href=\"file:///home/u/letter.odt\" added=\"2024-01-01T00:00:00Z\""
+                         " modified=\"2024-01-01T00:00:00Z\" visited=\"2024-01-01T00:00:00Z\">\n"
+                         "<info><metadata owner=\"http://freedesktop.org\">"
+                         "<mime:mime-type type=\"application/vnd.oasis.opendocument.text\"/>"
+                         "<bookmark:applications><bookmark:application name=\"Writer\" exec=\"&apos;writer %u&apos;\""
+                         " modified=\"2024-01-01T00:00:00Z\" count=\"1\"/></bookmark:applications>"
+                         "</metadata></info></bookmark>\n</xbel>\n");
+    const auto song = WriteSong("wild world.crd", "Am D G\r\n");
+    Start({QString::fromStdString(song.string())});
+    saveAsName = (Env().Root() / "songs" / "saved.txt").string();
+    Command(platform::ID_FILE_SAVE_AS);
+
+    GBookmarkFile* bookmarks = g_bookmark_file_new();
+    ASSERT_TRUE(g_bookmark_file_load_from_file(bookmarks, list.c_str(), nullptr));
+    for (const auto& [file, type] : std::vector<std::pair<std::filesystem::path, std::string>>{
+             {song, "text/x-chordpro"}, {Env().Root() / "songs" / "saved.txt", "text/plain"}}) {
+        gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+        EXPECT_TRUE(g_bookmark_file_has_item(bookmarks, uri)) << uri;
+        gchar* mime = g_bookmark_file_get_mime_type(bookmarks, uri, nullptr);
+        // Without the chord type installed, a .crd file is plain text to the desktop.
+        if (mime != nullptr && type == "text/x-chordpro")
+            EXPECT_TRUE(std::string(mime) == type || std::string(mime) == "text/plain") << mime;
+        else
+            EXPECT_EQ(mime ? std::string(mime) : std::string(), type);
+        // The program by its name (Fretwise; the test program's here).
+        EXPECT_TRUE(g_bookmark_file_has_application(
+            bookmarks, uri, QGuiApplication::applicationDisplayName().toUtf8().constData(), nullptr))
+            << uri;
+        g_free(mime);
+        g_free(uri);
+    }
+    EXPECT_TRUE(g_bookmark_file_has_item(bookmarks, "file:///home/u/letter.odt"));
+    EXPECT_TRUE(g_bookmark_file_has_application(bookmarks, "file:///home/u/letter.odt", "Writer", nullptr));
+    g_bookmark_file_free(bookmarks);
+}
+
+// A list the program cannot read is not replaced by one of its own.
+TEST_F(DesktopTest, AnUnreadableRecentFilesListIsLeftAlone)
+{
+    const std::filesystem::path list = Env().Root() / "data" / "recently-used.xbel";
+    WriteFileBytes(list, "<xbel><bookmark");
+    Start({QString::fromStdString(WriteSong("a.crd", "Am\r\n").string())});
+    EXPECT_EQ(ReadFileBytes(list), "<xbel><bookmark");
+}
+
+// A song with unsaved changes shows a "*" before its name, in its window's title and in the main
+// window's; saving takes it away.
+TEST_F(DesktopTest, TheTitleMarksASongWithUnsavedChanges)
+{
+    const auto song = WriteSong("mark.crd", "G C\r\n");
+    Start({QString::fromStdString(song.string())});
+    const QString base = QStringLiteral("Fretwise Version 3.01 (Off-Line)");
+    EXPECT_EQ(Frame().windowTitle(), base + QStringLiteral(" - [mark.crd]"));
+    View()->SetSel(0, 0);
+    View()->ReplaceSel("D ");
+    Idle();
+    EXPECT_EQ(Frame().ActiveChild()->windowTitle(), QStringLiteral("*mark.crd"));
+    EXPECT_EQ(Frame().windowTitle(), base + QStringLiteral(" - [*mark.crd]"));
+    Command(platform::ID_WINDOW_NEW);
+    Idle();
+    EXPECT_EQ(Frame().ActiveChild()->windowTitle(), QStringLiteral("*mark.crd:2"));
+    Command(platform::ID_FILE_SAVE);
+    Idle();
+    EXPECT_EQ(Frame().ActiveChild()->windowTitle(), QStringLiteral("mark.crd:2"));
+    EXPECT_EQ(Frame().windowTitle(), base + QStringLiteral(" - [mark.crd:2]"));
+    EXPECT_EQ(ReadFileBytes(song), "D G C\r\n");
+}
+
+} // namespace
+} // namespace fw::test
