@@ -18,6 +18,7 @@
 #include "socket_messages.h"
 #include "support/log.h"
 #include "support/message_dlg.h"
+#include "support/song_folder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -644,7 +645,8 @@ void CSearchInternetDlg::SaveAndOpenFile(const std::string& response, const std:
     // A fetched file never replaces one that is there: it takes the next free name instead.
     const std::string name = LocalFileName(filePath);
     std::error_code ec;
-    const std::filesystem::path file = FreePath(std::filesystem::current_path(ec), name);
+    // The song folder is made by the first download, not by the start.
+    const std::filesystem::path file = FreePath(EnterSongFolder(ec), name);
     std::FILE* out = std::fopen(file.c_str(), "wbx");
     bool written = out != nullptr && std::fwrite(response.data(), 1, response.size(), out) == response.size();
     if (out != nullptr)

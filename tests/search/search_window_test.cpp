@@ -231,15 +231,16 @@ TEST_F(SearchWindowTest, ADownloadNeverReplacesAFileOfTheSameName)
         FileHost("127.0.0.2", {{"/songs/alpha.txt", kOk + "new"}, {"/songs/beta.crd", kOk + "b"}}));
     TestServer search(SearchHost(kPage));
     StartWithServers({{"127.0.0.1", "/search?q=%s"}});
-    WriteFileBytes(std::filesystem::current_path() / "alpha.txt", "my own song");
-    WriteFileBytes(std::filesystem::current_path() / "alpha (2).txt", "another of mine");
+    // The song folder, which the download makes when the start found none.
+    WriteFileBytes(SongFolder() / "alpha.txt", "my own song");
+    WriteFileBytes(SongFolder() / "alpha (2).txt", "another of mine");
     Search("x");
     ASSERT_TRUE(UntilIdle());
     Click(IDC_DOWNLOAD);
     ASSERT_TRUE(RunUntil([this] { return Doc() != nullptr && Doc()->Title() == "alpha (3).txt"; }));
-    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "alpha.txt"), "my own song");
-    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "alpha (2).txt"), "another of mine");
-    EXPECT_NE(ReadFileBytes(std::filesystem::current_path() / "alpha (3).txt").find("new"),
+    EXPECT_EQ(ReadFileBytes(SongFolder() / "alpha.txt"), "my own song");
+    EXPECT_EQ(ReadFileBytes(SongFolder() / "alpha (2).txt"), "another of mine");
+    EXPECT_NE(ReadFileBytes(SongFolder() / "alpha (3).txt").find("new"),
               std::string::npos);
 }
 
