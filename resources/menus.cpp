@@ -34,7 +34,8 @@ const MenuTemplate& FrameMenu()
                             Separator(), Item("P&rint Setup...", ID_FILE_PRINT_SETUP), Separator(),
                             Item("Recent File", ID_FILE_MRU_FILE1), Separator(), Item("E&xit", ID_APP_EXIT)}),
             Popup("&View", {Item("&Toolbar", ID_VIEW_TOOLBAR), Item("&Status Bar", ID_VIEW_STATUS_BAR)}),
-            Popup("&Help", {Item("&About Vorlan...", ID_APP_ABOUT), Item("FRW Home...", ID_FRW_HOME)}),
+            Popup("&Help", {Item("&About Vorlan...", ID_APP_ABOUT), Item("FRW Home...", ID_FRW_HOME),
+                            Separator(), Item("&User Guide\tF1", ID_HELP_USER_GUIDE)}),
         }};
     return menu;
 }
@@ -73,7 +74,8 @@ const MenuTemplate& SongMenu()
                              Item("Show Audio Control Panel", ID_AUDIO_CONTROL_PANEL), Separator(),
                              Item("Mask Lone &A's\bCtrl+A", ID_MASK_LONE_AS),
                              Item("Replace Lower Case Chords\bCtrl+L", ID_REPLACE_LOWER_CASE)}),
-            Popup("&Help", {Item("&About Fretwise", ID_APP_ABOUT)}),
+            Popup("&Help", {Item("&About Fretwise", ID_APP_ABOUT), Separator(),
+                            Item("&User Guide\tF1", ID_HELP_USER_GUIDE)}),
         }};
     return menu;
 }
@@ -115,6 +117,7 @@ std::vector<AcceleratorTemplate> Accelerators(int id)
         {QKeySequence(Qt::ALT | Qt::Key_Backspace), ID_EDIT_UNDO},
         {QKeySequence(Qt::Key_F6), ID_NEXT_PANE},
         {QKeySequence(Qt::SHIFT | Qt::Key_F6), ID_PREV_PANE},
+        {QKeySequence(Qt::Key_F1), ID_HELP_USER_GUIDE},
     };
 }
 

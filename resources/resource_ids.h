@@ -50,6 +50,9 @@ inline constexpr int ID_PLAY = 32804;
 inline constexpr int ID_RESET = 32806;
 inline constexpr int ID_MIDI_DEVICES = 32808;
 
+// Help > User Guide (F1): the guide in the desktop's browser.
+inline constexpr int ID_HELP_USER_GUIDE = 33100;
+
 // Controls.
 inline constexpr int IDC_SEMITONES = 1000;
 inline constexpr int IDC_CURRENT_KEY = 1002;

@@ -4,9 +4,11 @@
 #include "child_frame.h"
 #include "main_frame.h"
 #include "platform/path_mapping.h"
+#include "platform/program_file.h"
 #include "platform/window/doc_template.h"
 #include "platform/window/fonts.h"
 #include "platform/window/message_box.h"
+#include "platform/window/shell_open.h"
 #include "resources/product.h"
 #include "resources/program_resources.h"
 #include "resources/resource_ids.h"
@@ -19,6 +21,7 @@
 #include "vorlan_view.h"
 
 #include <QMetaObject>
+#include <QUrl>
 #include <filesystem>
 #include <system_error>
 
@@ -39,6 +42,7 @@ CVorlanApp::CVorlanApp() : m_player(m_currentChord, m_currentPlayback, m_timer, 
     TheApp() = this;
     platform::SetAppServices(this);
     OnCommand(platform::ID_APP_ABOUT, [this] { OnAppAbout(); });
+    OnCommand(res::ID_HELP_USER_GUIDE, [this] { OnHelpUserGuide(); });
 }
 
 CVorlanApp::~CVorlanApp()
@@ -216,6 +220,34 @@ void CVorlanApp::OnAppAbout()
 {
     CAboutDlg about(m_versionText);
     about.DoModal();
+}
+
+std::filesystem::path CVorlanApp::UserGuideFile()
+{
+    // The folder above the program's: the install prefix, or the build folder.
+    const std::filesystem::path top = platform::ProgramFile().parent_path().parent_path();
+    for (const std::filesystem::path& guide : {top / "share" / "doc" / "fretwise" / "user-guide.html",
+                                               top / "docs" / "user-guide" / "user-guide.html"}) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(guide, ec))
+            return guide;
+    }
+    return {};
+}
+
+void CVorlanApp::OnHelpUserGuide()
+{
+    const std::filesystem::path guide = UserGuideFile();
+    if (guide.empty()) {
+        const std::filesystem::path installed = (platform::ProgramFile().parent_path().parent_path() /
+                                                 "share" / "doc" / "fretwise" / "user-guide.html")
+                                                    .lexically_normal();
+        platform::MessageBox(QString::fromUtf8(kNoUserGuide)
+                                 .replace(QStringLiteral("%s"), QString::fromStdString(installed.string()))
+                                 .toStdString());
+        return;
+    }
+    platform::ShellOpen(QUrl::fromLocalFile(QString::fromStdString(guide.string())).toString());
 }
 
 void CVorlanApp::CreateFonts()

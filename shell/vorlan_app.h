@@ -21,6 +21,7 @@
 #include <QFont>
 #include <QPointer>
 #include <QStringList>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -95,6 +96,12 @@ public:
     static constexpr const char* kMidiDevicesPlacement = "MIDI Devices";
     static constexpr const char* kSearchPlacement = "Search Internet";
     static constexpr const char* kStatusPlacement = "Status Message";
+    // Help > User Guide when neither an install nor the build folder has the guide.
+    static constexpr const char* kNoUserGuide = "The user guide is not installed (it would be %s).";
+
+    // The guide's page: share/doc/fretwise/user-guide.html beside the installed program, else the
+    // build folder's docs/user-guide/user-guide.html; empty when neither is there.
+    static std::filesystem::path UserGuideFile();
 
 protected:
     void OnEndProgram() override;
@@ -102,6 +109,7 @@ protected:
 private:
     void CompleteUpdate();
     void OnAppAbout();
+    void OnHelpUserGuide();
 
     CMessageDlg m_messageDlg;
     CChordsUsedDlg m_chordsUsedDlg;

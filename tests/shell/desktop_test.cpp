@@ -1,9 +1,11 @@
 #include "platform/window/recent_documents.h"
 #include "shell_fixture.h"
 
+#include <QAction>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 #include <glib.h>
 
@@ -192,6 +194,55 @@ TEST_F(DesktopTest, TheTitleMarksASongWithUnsavedChanges)
     EXPECT_EQ(Frame().ActiveChild()->windowTitle(), QStringLiteral("mark.crd:2"));
     EXPECT_EQ(Frame().windowTitle(), base + QStringLiteral(" - [mark.crd:2]"));
     EXPECT_EQ(ReadFileBytes(song), "D G C\r\n");
+}
+
+} // namespace
+} // namespace fw::test
+
+namespace fw::test {
+namespace {
+
+// Help > User Guide (F1) opens the installed guide in the browser, or the build folder's copy
+// beside a program that is not installed; without either it says where the guide would be.
+TEST_F(DesktopTest, HelpUserGuideOpensTheGuideBesideTheProgram)
+{
+    const std::filesystem::path prefix = Env().Root() / "usr";
+    platform::SetProgramFileForTests(prefix / "bin" / "fretwise");
+    Start();
+    // In the menus with a song window and without one.
+    ASSERT_FALSE(Frame().Actions(res::ID_HELP_USER_GUIDE).empty());
+    for (QAction* action : Frame().Actions(res::ID_HELP_USER_GUIDE)) {
+        EXPECT_EQ(action->toolTip(), QStringLiteral("User Guide"));
+        EXPECT_EQ(action->text(), QStringLiteral("&User Guide\tF1"));
+    }
+
+    EXPECT_TRUE(Command(res::ID_HELP_USER_GUIDE));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "The user guide is not installed (it would be " +
+                            (prefix / "share" / "doc" / "fretwise" / "user-guide.html").string() + ").");
+
+    const std::filesystem::path built = prefix / "docs" / "user-guide" / "user-guide.html";
+    WriteFileBytes(built, "<html></html>");
+    EXPECT_TRUE(Command(res::ID_HELP_USER_GUIDE));
+    const std::filesystem::path installed = prefix / "share" / "doc" / "fretwise" / "user-guide.html";
+    WriteFileBytes(installed, "<html></html>");
+    QTest::keyClick(View(), Qt::Key_F1);
+    Idle();
+    EXPECT_EQ(opened, (std::vector<std::string>{"file://" + built.string(), "file://" + installed.string()}));
+    platform::SetProgramFileForTests({});
+}
+
+// The player's toolbar buttons tell what they do, as every other button does.
+TEST_F(DesktopTest, ThePlayersButtonsHaveTooltipsAndStatusTexts)
+{
+    Start();
+    for (const auto& [id, tip] : std::vector<std::pair<int, const char*>>{
+             {res::ID_RESET, "Reset"}, {res::ID_PAUSE, "Pause"}, {res::ID_PLAY, "Play"}}) {
+        const std::vector<QAction*> actions = Frame().Actions(id);
+        ASSERT_EQ(actions.size(), 1u) << id;
+        EXPECT_EQ(actions.front()->toolTip(), QString::fromUtf8(tip));
+        EXPECT_FALSE(actions.front()->statusTip().isEmpty()) << id;
+    }
 }
 
 } // namespace
