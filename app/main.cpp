@@ -22,10 +22,10 @@ constexpr const char* kNewInstanceOption = "new-instance";
 
 void Describe(QCommandLineParser& options)
 {
-    options.setApplicationDescription(
-        QStringLiteral("Chord sheets for guitarists: opens each FILE in a song window of its own, or a new "
-                       "empty song when none is given. While the program runs, a second start hands its files "
-                       "to it."));
+    options.setApplicationDescription(QStringLiteral(
+        "Chord sheets for guitarists: opens each FILE in a song window of its own, or a new "
+        "empty song when none is given. While the program runs, a second start hands its files "
+        "to it."));
     options.addHelpOption();
     options.addVersionOption();
     options.addOption(QCommandLineOption(

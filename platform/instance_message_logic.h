@@ -11,8 +11,8 @@ namespace fw::platform {
 
 struct InstanceMessage
 {
-    std::vector<std::string> files;   // full paths, in the order given
-    std::string activationToken;      // XDG_ACTIVATION_TOKEN or DESKTOP_STARTUP_ID; may be empty
+    std::vector<std::string> files; // full paths, in the order given
+    std::string activationToken;    // XDG_ACTIVATION_TOKEN or DESKTOP_STARTUP_ID; may be empty
     bool operator==(const InstanceMessage&) const = default;
 };
 

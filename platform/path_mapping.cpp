@@ -45,7 +45,8 @@ std::string WithSlashes(std::string_view text)
 std::filesystem::path XdgFolder(const char* variable, const char* fallback)
 {
     const char* xdg = std::getenv(variable);
-    std::filesystem::path base = xdg && xdg[0] == '/' ? std::filesystem::path(xdg) : HomeFolder() / ".local" / fallback;
+    std::filesystem::path base =
+        xdg && xdg[0] == '/' ? std::filesystem::path(xdg) : HomeFolder() / ".local" / fallback;
     return base / "fretwise";
 }
 

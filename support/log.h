@@ -54,7 +54,8 @@ FW_EXPORT void AddLogEntry(unsigned int id, unsigned int level, const char* text
 
 // Creates the folder and every missing parent, one level at a time: after "X:" and its
 // separator, past the server and share of a network path, and on the folder's place on disk
-// (platform::MapPath with the state folder). An existing folder is no error; returns 0 or the errno that stopped it.
+// (platform::MapPath with the state folder). An existing folder is no error; returns 0 or the
+// errno that stopped it.
 FW_EXPORT int CreateFolderPath(const std::string& folder);
 
 } // namespace fw

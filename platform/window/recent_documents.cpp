@@ -54,7 +54,8 @@ void AddToDesktopRecentFiles(const QString& path)
     const QString mime = QMimeDatabase().mimeTypeForFile(info).name();
     g_bookmark_file_set_mime_type(bookmarks.get(), uri.get(), mime.toUtf8().constData());
     const QString name = QGuiApplication::applicationDisplayName();
-    const QString exec = QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QStringLiteral(" %u");
+    const QString exec =
+        QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QStringLiteral(" %u");
     g_bookmark_file_add_application(bookmarks.get(), uri.get(), name.toUtf8().constData(),
                                     exec.toUtf8().constData());
     // Written to a new file renamed over the old one, so a reader never sees half a list.

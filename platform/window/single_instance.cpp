@@ -40,9 +40,9 @@ QString Sanitised(const QString& text)
 {
     QString out;
     for (const QChar c : text)
-        out += c.isLetterOrNumber() && c.unicode() < 128 ? c
+        out += c.isLetterOrNumber() && c.unicode() < 128        ? c
                : c == QLatin1Char('.') || c == QLatin1Char('-') ? c
-                                                                  : QLatin1Char('_');
+                                                                : QLatin1Char('_');
     return out;
 }
 
@@ -135,7 +135,8 @@ SingleInstance::Start SingleInstance::Claim(const QStringList& files, bool handO
         m_server.reset();
         return Start::Primary;
     }
-    QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(), [this] { OnNewConnection(); });
+    QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(),
+                     [this] { OnNewConnection(); });
     return Start::Primary;
 }
 

@@ -14,9 +14,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QUrl>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 
 namespace fw::platform {
 namespace {

@@ -15,7 +15,8 @@ TEST(InstanceMessage, EveryMessageComesBackAsItWent)
     const std::vector<InstanceMessage> messages = {
         {},
         {{"/home/u/songs/a.crd"}, ""},
-        {{"/home/u/a.crd", "/home/u/b c.crd", "/tmp/line\nbreak.crd", "/tmp/\xC3\xA9t\xC3\xA9.pro"}, "token-1"},
+        {{"/home/u/a.crd", "/home/u/b c.crd", "/tmp/line\nbreak.crd", "/tmp/\xC3\xA9t\xC3\xA9.pro"},
+         "token-1"},
         {{"/x"}, "startup id with blanks"},
     };
     for (const InstanceMessage& message : messages) {
@@ -54,7 +55,8 @@ TEST(InstanceMessage, BytesThatAreNoMessageAreRefused)
         EXPECT_FALSE(DecodeInstanceMessage(c.bytes)) << c.why;
     }
     // Whole, but not well formed inside.
-    for (const std::string& bytes : {"fretwise-open 1 0\n"s, "fretwise-open 1 3\nabc"s, "fretwise-open 1 4\n\0\0a\0"s}) {
+    for (const std::string& bytes :
+         {"fretwise-open 1 0\n"s, "fretwise-open 1 3\nabc"s, "fretwise-open 1 4\n\0\0a\0"s}) {
         EXPECT_EQ(InstanceMessageLength(bytes), bytes.size());
         EXPECT_FALSE(DecodeInstanceMessage(bytes));
     }

@@ -47,8 +47,7 @@ protected:
         });
     }
 
-    template <typename T>
-    T Await(std::future<T>& result)
+    template <typename T> T Await(std::future<T>& result)
     {
         QElapsedTimer clock;
         clock.start();
@@ -72,7 +71,9 @@ TEST_F(SingleInstanceTest, ALaterStartHandsItsFilesOverOrRunsBesideWhenAsked)
     ASSERT_EQ(first.Claim({QStringLiteral("/songs/first.crd")}, true), SingleInstance::Start::Primary);
     EXPECT_TRUE(first.Listening());
     std::vector<HandedOver> got;
-    first.SetReceiver([&got](const QStringList& files, const QString& token) { got.push_back({files, token}); });
+    first.SetReceiver([&got](const QStringList& files, const QString& token) {
+        got.push_back({files, token});
+    });
 
     const QStringList files{QStringLiteral("/songs/a b.crd"), QStringLiteral("/songs/\u00e9t\u00e9.pro")};
     auto second = Later(files, true);
@@ -139,7 +140,8 @@ TEST_F(SingleInstanceTest, ARunningProgramThatDoesNotAnswerIsNotWaitedForLong)
 // someone else's, gives no single instance at all rather than one others could speak to.
 TEST_F(SingleInstanceTest, TheSocketLiesInAFolderOfTheUsersOwn)
 {
-    EXPECT_EQ(m_path, QString::fromStdString((m_env.Root() / "run" / "fretwise" / "instance-x11-_7").string()));
+    EXPECT_EQ(m_path,
+              QString::fromStdString((m_env.Root() / "run" / "fretwise" / "instance-x11-_7").string()));
     struct stat st
     {};
     ASSERT_EQ(::stat((m_env.Root() / "run" / "fretwise").c_str(), &st), 0);

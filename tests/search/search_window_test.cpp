@@ -240,8 +240,7 @@ TEST_F(SearchWindowTest, ADownloadNeverReplacesAFileOfTheSameName)
     ASSERT_TRUE(RunUntil([this] { return Doc() != nullptr && Doc()->Title() == "alpha (3).txt"; }));
     EXPECT_EQ(ReadFileBytes(SongFolder() / "alpha.txt"), "my own song");
     EXPECT_EQ(ReadFileBytes(SongFolder() / "alpha (2).txt"), "another of mine");
-    EXPECT_NE(ReadFileBytes(SongFolder() / "alpha (3).txt").find("new"),
-              std::string::npos);
+    EXPECT_NE(ReadFileBytes(SongFolder() / "alpha (3).txt").find("new"), std::string::npos);
 }
 
 TEST_F(SearchWindowTest, ARedirectAnswerIsFollowedToItsLastLinkAndTheListComesBack)

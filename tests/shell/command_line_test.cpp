@@ -27,8 +27,9 @@ protected:
     {
         const std::filesystem::path out = m_env.Root() / "out.txt";
         const std::filesystem::path err = m_env.Root() / "err.txt";
-        const std::string command = "cd '" + m_env.Root().string() + "' && env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                                    display + " timeout -s KILL 60 '" FW_PROGRAM "' " + arguments + " >'" +
+        const std::string command = "cd '" + m_env.Root().string() +
+                                    "' && env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + display +
+                                    " timeout -s KILL 60 '" FW_PROGRAM "' " + arguments + " >'" +
                                     out.string() + "' 2>'" + err.string() + "'";
         const int raw = std::system(command.c_str());
         ProgramRun run;
