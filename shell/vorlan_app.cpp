@@ -3,6 +3,7 @@
 #include "about_dlg.h"
 #include "child_frame.h"
 #include "main_frame.h"
+#include "platform/contrast_logic.h"
 #include "platform/path_mapping.h"
 #include "platform/program_file.h"
 #include "platform/window/doc_template.h"
@@ -20,7 +21,9 @@
 #include "vorlan_doc.h"
 #include "vorlan_view.h"
 
+#include <QGuiApplication>
 #include <QMetaObject>
+#include <QPalette>
 #include <QUrl>
 #include <filesystem>
 #include <system_error>
@@ -92,7 +95,7 @@ bool CVorlanApp::InitInstance()
         CSplashDlg splash;
         splash.DoModal();
     }
-    platform::WinApp::SetDialogColors(QColor(244, 244, 222), Qt::black);
+    SetToolWindowColors();
 
     // The song document type.
     AddDocTemplate(std::make_unique<platform::DocTemplate>(
@@ -187,6 +190,19 @@ void CVorlanApp::OnFilesHandedOver(const QStringList& files)
     frame->raise();
     frame->activateWindow();
     frame->UpdateCommandUI();
+}
+
+void CVorlanApp::SetToolWindowColors()
+{
+    // The program's own light beige with black text on a light desktop; on a dark one the
+    // desktop's own colours, so that the tool windows are as dark as the rest and their text, on
+    // the desktop's palette, stays readable.
+    const QPalette desktop = QGuiApplication::palette();
+    const QColor window = desktop.color(QPalette::Active, QPalette::Window);
+    if (platform::IsDarkBackground({window.red(), window.green(), window.blue()}))
+        platform::WinApp::SetDialogColors(window, desktop.color(QPalette::Active, QPalette::WindowText));
+    else
+        platform::WinApp::SetDialogColors(QColor(244, 244, 222), Qt::black);
 }
 
 void CVorlanApp::OnEndProgram()

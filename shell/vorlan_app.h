@@ -110,6 +110,7 @@ private:
     void CompleteUpdate();
     void OnAppAbout();
     void OnHelpUserGuide();
+    void SetToolWindowColors();
 
     CMessageDlg m_messageDlg;
     CChordsUsedDlg m_chordsUsedDlg;

@@ -107,6 +107,7 @@ private:
     EngineText& Text() const;
     void SetLines(const DecodedText& decoded);
     void UpdateTabStops();
+    void KeepSelectionVisible();
     void NotifyChange();
 
     Document* m_document = nullptr;

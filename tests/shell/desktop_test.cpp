@@ -1,11 +1,16 @@
+#include "platform/contrast_logic.h"
 #include "platform/window/recent_documents.h"
 #include "shell_fixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPalette>
 #include <QTest>
+#include <QToolBar>
 #include <QUrl>
 #include <glib.h>
 
@@ -245,6 +250,136 @@ TEST_F(DesktopTest, ThePlayersButtonsHaveTooltipsAndStatusTexts)
         EXPECT_EQ(actions.front()->toolTip(), QString::fromUtf8(tip));
         EXPECT_FALSE(actions.front()->statusTip().isEmpty()) << id;
     }
+}
+
+} // namespace
+} // namespace fw::test
+
+namespace fw::test {
+namespace {
+
+// A dark desktop (colours of a common dark theme, whose highlight does not read well with its own
+// highlight text, and whose inactive selection melts into the background).
+QPalette DarkDesktop()
+{
+    QPalette dark;
+    const QColor window(49, 54, 59), text(252, 252, 252), base(35, 38, 41), highlight(61, 174, 233);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        dark.setColor(group, QPalette::Window, window);
+        dark.setColor(group, QPalette::WindowText, text);
+        dark.setColor(group, QPalette::Base, base);
+        dark.setColor(group, QPalette::AlternateBase, window);
+        dark.setColor(group, QPalette::Text, text);
+        dark.setColor(group, QPalette::Button, window);
+        dark.setColor(group, QPalette::ButtonText, text);
+        dark.setColor(group, QPalette::Highlight, highlight);
+        dark.setColor(group, QPalette::HighlightedText, text);
+        dark.setColor(group, QPalette::ToolTipBase, window);
+        dark.setColor(group, QPalette::ToolTipText, text);
+    }
+    dark.setColor(QPalette::Inactive, QPalette::Highlight, QColor(51, 56, 61));
+    return dark;
+}
+
+double Contrast(const QColor& a, const QColor& b)
+{
+    return platform::ContrastRatio({a.red(), a.green(), a.blue()}, {b.red(), b.green(), b.blue()});
+}
+
+// The share of an icon's drawn pixels that stand out from the background by an icon's contrast.
+double VisibleShare(const QIcon& icon, const QColor& background)
+{
+    const QImage image = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    int drawn = 0;
+    int visible = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 128)
+                continue;
+            ++drawn;
+            visible += Contrast(c, background) >= platform::kIconContrast ? 1 : 0;
+        }
+    return drawn == 0 ? 0.0 : static_cast<double>(visible) / drawn;
+}
+
+class DarkDesktopTest : public DesktopTest
+{
+protected:
+    void SetUp() override
+    {
+        DesktopTest::SetUp();
+        m_saved = QApplication::palette();
+        QApplication::setPalette(DarkDesktop());
+    }
+    void TearDown() override
+    {
+        DesktopTest::TearDown();
+        QApplication::setPalette(m_saved);
+    }
+
+    static void Save(QWidget& window, const char* name)
+    {
+        QDir().mkpath(QStringLiteral(FW_SCREENSHOT_DIR));
+        window.grab().save(QStringLiteral(FW_SCREENSHOT_DIR "/%1.png").arg(QString::fromUtf8(name)));
+    }
+
+private:
+    QPalette m_saved;
+};
+
+// On a dark desktop the tool windows are dark with readable text, the song's text and its chord
+// highlight read well in an active and an inactive window, and every toolbar picture stands out.
+TEST_F(DarkDesktopTest, ToolWindowsTextChordHighlightAndIconsReadWell)
+{
+    Start(
+        {QString::fromStdString(WriteSong("dark.crd", "G     C      D\r\nDown by the river\r\n").string())});
+    const QColor window = QApplication::palette().color(QPalette::Window);
+    for (QWidget* tool : std::vector<QWidget*>{&app->ChordsUsedDlg(), &app->KeyDlg(), &app->AudioPanel(),
+                                               &app->MidiDeviceDlg(), &app->SearchDlg()}) {
+        const QPalette p = tool->palette();
+        EXPECT_EQ(p.color(QPalette::Window), window) << tool->windowTitle().toStdString();
+        EXPECT_GE(Contrast(p.color(QPalette::WindowText), p.color(QPalette::Window)), platform::kTextContrast)
+            << tool->windowTitle().toStdString();
+        EXPECT_GE(Contrast(p.color(QPalette::Text), p.color(QPalette::Base)), platform::kTextContrast);
+    }
+
+    CVorlanView* view = View();
+    ASSERT_NE(view, nullptr);
+    const QPalette song = view->palette();
+    EXPECT_GE(Contrast(song.color(QPalette::Text), song.color(QPalette::Base)), platform::kTextContrast);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        EXPECT_GE(
+            Contrast(song.color(group, QPalette::HighlightedText), song.color(group, QPalette::Highlight)),
+            platform::kTextContrast)
+            << group;
+        EXPECT_GE(Contrast(song.color(group, QPalette::Highlight), song.color(group, QPalette::Base)), 2.0)
+            << group;
+    }
+
+    for (QAction* action : Frame().ToolBar()->actions()) {
+        if (action->isSeparator())
+            continue;
+        EXPECT_GE(VisibleShare(action->icon(), window), 0.25) << action->toolTip().toStdString();
+    }
+
+    // To look at: the main window with the chord selected, and the tool windows.
+    Command(res::ID_NEXT_CHORD);
+    Frame().resize(900, 500);
+    Save(Frame(), "main-window");
+    app->ChordsUsedDlg().show();
+    Save(app->ChordsUsedDlg(), "chords-used");
+    app->AudioPanel().show();
+    Save(app->AudioPanel(), "audio-control-panel");
+    Save(app->KeyDlg(), "key-dialog");
+}
+
+// On a light desktop the tool windows keep the program's own beige with black text.
+TEST_F(DesktopTest, OnALightDesktopTheToolWindowsKeepTheirBeige)
+{
+    Start();
+    EXPECT_EQ(app->ChordsUsedDlg().palette().color(QPalette::Window), QColor(244, 244, 222));
+    EXPECT_EQ(app->ChordsUsedDlg().palette().color(QPalette::WindowText), QColor(Qt::black));
 }
 
 } // namespace
