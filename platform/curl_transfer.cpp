@@ -77,11 +77,14 @@ bool CurlTransfer::Start()
     m_started = true;
     m_done = false;
     m_stalled = false;
+    m_deadlinePassed = false;
+    m_cancelled = false;
     m_result = CURLE_OK;
     m_wasConnected = false;
     m_connectedSeen = false;
     m_clockFromConnection = false;
     m_lastProgress = std::chrono::steady_clock::now();
+    m_startedAt = m_lastProgress;
     return true;
 }
 
@@ -136,11 +139,21 @@ void CurlTransfer::Step()
         Finish(CURLE_OPERATION_TIMEDOUT);
         return;
     }
+    if (m_options.deadlineSeconds > 0 &&
+        now - m_startedAt >= std::chrono::seconds(m_options.deadlineSeconds)) {
+        m_deadlinePassed = true;
+        Finish(CURLE_OPERATION_TIMEDOUT);
+    }
 }
 
 void CurlTransfer::RunUntil(const std::function<bool()>& ready)
 {
     while (m_started && !m_done) {
+        if (m_options.cancel != nullptr && m_options.cancel->load()) {
+            m_cancelled = true;
+            Finish(CURLE_ABORTED_BY_CALLBACK);
+            return;
+        }
         Step();
         if (m_done || ready())
             return;
@@ -159,6 +172,11 @@ std::string CurlTransfer::ErrorText() const
     if (m_stalled)
         return "Timeout was reached: no data received for " + std::to_string(m_options.stallTimeoutSeconds) +
                " seconds";
+    if (m_deadlinePassed)
+        return "Timeout was reached: not done within " + std::to_string(m_options.deadlineSeconds) +
+               " seconds";
+    if (m_cancelled)
+        return "Cancelled";
     const std::string detail = m_errorBuffer;
     const std::string words = curl_easy_strerror(m_result);
     if (detail.empty() || detail == words)

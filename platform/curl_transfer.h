@@ -41,6 +41,9 @@ public:
     // The transfer's result once Done(); CURLE_OPERATION_TIMEDOUT after a stall.
     CURLcode Result() const { return m_result; }
     bool Stalled() const { return m_stalled; }
+    // True when the options' deadline ended the transfer, or their cancel flag.
+    bool DeadlinePassed() const { return m_deadlinePassed; }
+    bool Cancelled() const { return m_cancelled; }
     // True once a connection to the server was made.
     bool Connected() const;
     // libcurl's own words for the failure, with the detail it gave.
@@ -59,6 +62,9 @@ private:
     bool m_started = false;
     bool m_done = false;
     bool m_stalled = false;
+    bool m_deadlinePassed = false;
+    bool m_cancelled = false;
+    std::chrono::steady_clock::time_point m_startedAt;
     CURLcode m_result = CURLE_OK;
     Sink m_body;
     Sink m_header;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -22,6 +23,8 @@ enum class InternetStatus
     CannotSend,   // the server could not be reached: name not resolved, refused, connect timed out
     NoResponse,   // connected, but no HTTP response came (closed, stalled or garbled before its headers)
     ReadError,    // the response began, then the transfer broke off (reset, stall, short body)
+    // The response began but was not whole by the deadline (InternetOptions::deadlineSeconds).
+    DeadlinePassed,
 };
 
 struct InternetOptions
@@ -31,6 +34,13 @@ struct InternetOptions
     int connectTimeoutSeconds = 10;
     // A transfer with no byte received for this long is abandoned.
     int stallTimeoutSeconds = 30;
+
+    // A transfer not done this long after it started is abandoned, however its bytes trickle in;
+    // 0: no deadline. Counted on the wall clock, pauses between reads included.
+    int deadlineSeconds = 0;
+    // While it points at a flag, a transfer is abandoned within a tenth of a second of the flag
+    // being set, from any thread; the flag must outlive every transfer made with these options.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // The time-outs that InternetOptions starts with. Tests shorten them; the program never does.
@@ -66,7 +76,8 @@ public:
     virtual bool ReadLine(std::string& line) = 0;
     // Up to `size` bytes; 0 at the end of the body or when the transfer broke off.
     virtual std::size_t Read(char* buffer, std::size_t size) = 0;
-    // ReadError once a read has found that the transfer broke off, else Ok.
+    // ReadError once a read has found that the transfer broke off (DeadlinePassed when the
+    // deadline ended it), else Ok.
     virtual InternetStatus Status() const = 0;
     virtual int StatusCode() const = 0;
 };
