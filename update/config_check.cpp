@@ -26,15 +26,6 @@
 namespace fw {
 namespace {
 
-std::string SettingOrDefault(const char* name, const std::string& fallback)
-{
-    std::string value;
-    if (GetRegistryString(kProductKey, name, value))
-        return value;
-    SetRegistryString(kProductKey, name, fallback);
-    return fallback;
-}
-
 // Whether the system lets the program make a network socket at all.
 bool NetworkAvailable()
 {
@@ -76,8 +67,8 @@ platform::InternetOptions CConfigCheck::StartupOptions()
     platform::InternetOptions options;
     options.agent = kAgent;
     options.connectTimeoutSeconds = kStartupConnectSeconds;
-    const long long stall = LeadingWholeNumber(
-        SettingOrDefault(kStartupStallSecondsSetting, std::to_string(kDefaultStartupStallSeconds)));
+    const long long stall = LeadingWholeNumber(SettingOrDefault(kProductKey, kStartupStallSecondsSetting,
+                                                                std::to_string(kDefaultStartupStallSeconds)));
     options.stallTimeoutSeconds = static_cast<int>(std::clamp<long long>(
         stall == 0 ? kDefaultStartupStallSeconds : stall, kMinStartupStallSeconds, kMaxStartupStallSeconds));
     options.deadlineSeconds = DeadlineSeconds();
@@ -91,9 +82,9 @@ void CConfigCheck::SetDeadlineForTests(int seconds)
 
 void CConfigCheck::Begin()
 {
-    const std::string server = SettingOrDefault(kServerSetting, res::kConfigServer);
-    const std::string portText = SettingOrDefault(kPortSetting, res::kConfigPort);
-    const std::string path = SettingOrDefault(kConfigFileSetting, res::kConfigPath);
+    const std::string server = SettingOrDefault(kProductKey, kServerSetting, res::kConfigServer);
+    const std::string portText = SettingOrDefault(kProductKey, kPortSetting, res::kConfigPort);
+    const std::string path = SettingOrDefault(kProductKey, kConfigFileSetting, res::kConfigPath);
 
     // Without a server there is nothing to fetch, and nothing the user need hear about.
     if (server.empty()) {

@@ -7,7 +7,7 @@ using Outcome = ConfigFetchResult::Outcome;
 
 bool Cancelled(const platform::InternetOptions& options)
 {
-    return options.cancel != nullptr && options.cancel->load();
+    return options.cancelled && options.cancelled->load();
 }
 
 } // namespace
@@ -91,7 +91,7 @@ void CConfigFetch::Start(platform::HttpRequest request, platform::InternetOption
 {
     if (m_thread.joinable())
         return;
-    options.cancel = &m_cancel;
+    options.cancelled = m_cancel;
     m_thread = std::thread([this, request = std::move(request), options, done = std::move(done)] {
         done(FetchConfigFile(request, options));
     });

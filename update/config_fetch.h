@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -34,7 +35,7 @@ struct ConfigFetchResult
 // Fetches the configuration file and reads it by ConfigReader's rules, on the calling thread:
 // every limit holds however the server answers (a file past kMaxConfigBytes or a line past
 // kMaxConfigLineBytes is not read further, and the options' deadline bounds the whole). Setting
-// `options.cancel`'s flag ends it within a tenth of a second with Cancelled.
+// `options.cancelled`'s flag ends it within a tenth of a second with Cancelled.
 ConfigFetchResult FetchConfigFile(const platform::HttpRequest& request,
                                   const platform::InternetOptions& options);
 
@@ -51,13 +52,13 @@ public:
     CConfigFetch(const CConfigFetch&) = delete;
     CConfigFetch& operator=(const CConfigFetch&) = delete;
 
-    // Starts the fetch; `options.cancel` is replaced by this object's own flag. Once only.
+    // Starts the fetch; `options.cancelled` is replaced by this object's own flag. Once only.
     void Start(platform::HttpRequest request, platform::InternetOptions options, Done done);
     // Calls the fetch off; it ends within a tenth of a second. Any thread.
-    void Cancel() { m_cancel = true; }
+    void Cancel() { *m_cancel = true; }
 
 private:
-    std::atomic<bool> m_cancel{false};
+    std::shared_ptr<std::atomic<bool>> m_cancel = std::make_shared<std::atomic<bool>>(false);
     std::thread m_thread;
 };
 
