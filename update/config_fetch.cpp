@@ -92,7 +92,7 @@ void CConfigFetch::Start(platform::HttpRequest request, platform::InternetOption
     if (m_thread.joinable())
         return;
     options.cancelled = m_cancel;
-    m_thread = std::thread([this, request = std::move(request), options, done = std::move(done)] {
+    m_thread = std::thread([request = std::move(request), options, done = std::move(done)] {
         done(FetchConfigFile(request, options));
     });
 }

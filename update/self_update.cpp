@@ -127,7 +127,11 @@ bool CSelfUpdate::InstallUpdate(const std::string& address, long long expectedSi
         {kUpdateSizeSetting, std::to_string(bytes.size())},
         {kUpdateSha256Setting, Sha256Hex(bytes)},
     };
-    WriteRegistryStrings(kProductKey, handOver);
+    if (WriteRegistryStrings(kProductKey, handOver) != 0) {
+        platform::MessageBox(kNotStarted);
+        AddLogEntry(kProgramLogFile, kLogLow, kNotRecordedLog, "");
+        return false;
+    }
 
     if (!platform::StartProgram(QString::fromStdString(localPath.string()),
                                 QString::fromStdString(workingFolder.string()))) {

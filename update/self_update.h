@@ -62,6 +62,7 @@ public:
     static constexpr const char* kNotWrittenLog =
         "Update not started: the checked program cannot be written.";
     static constexpr const char* kNotStartedLog = "Update not started: the new program does not run.";
+    static constexpr const char* kNotRecordedLog = "Update not started: its hand-over cannot be recorded.";
 
 private:
     IUpdateProgress& m_progress;

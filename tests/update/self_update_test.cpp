@@ -136,6 +136,36 @@ TEST_F(SelfUpdateTest, TheProgressLabelCountsTheBlocks)
     EXPECT_EQ(ReadFileBytes(file), big);
 }
 
+// The folder a download is checked and started from is this user's alone: made rwx------, mended
+// when it is open to others, and never one that a link points to.
+TEST_F(SelfUpdateTest, TheUpdateFolderIsNeverALinkOrOpenToOthers)
+{
+    const std::filesystem::path folder = Download().parent_path();
+    std::string reason;
+    EXPECT_EQ(PrivateUpdateFolder(reason), folder);
+    EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+    std::filesystem::permissions(folder, std::filesystem::perms::all);
+    EXPECT_EQ(PrivateUpdateFolder(reason), folder);
+    EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+
+    std::filesystem::remove(folder);
+    std::filesystem::create_directories(Env().Root() / "shared");
+    std::filesystem::create_directory_symlink(Env().Root() / "shared", folder);
+    EXPECT_EQ(PrivateUpdateFolder(reason), std::filesystem::path());
+    EXPECT_EQ(reason, "Cannot open " + folder.string() + ": Not a directory");
+
+    // An update then downloads nothing.
+    LoopbackHttpServer files(
+        [](Connection& c, const std::string&) { c.Send(LoopbackHttpServer::Response(kNewProgram)); }, 80);
+    LoopbackHttpServer config(ConfigScript());
+    Announce(config, "http://127.0.0.1/frw/new", kNewProgram.size(), Sign(kNewProgram));
+    EXPECT_EQ(RunSplash(), 1);
+    EXPECT_EQ(asked, (std::vector<std::string>{CConfigCheck::kUpgradeQuestion, CSelfUpdate::kNoLocalFile,
+                                               CSelfUpdate::kDownloadFailed}));
+    EXPECT_TRUE(files.Requests().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(Env().Root() / "shared"));
+}
+
 struct FailureCase
 {
     const char* name;
