@@ -2,8 +2,10 @@
 
 #include "chord_shape.h"
 
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QPainter>
+#include <QPainterPath>
 #include <QString>
 
 namespace fw {
@@ -39,23 +41,33 @@ void BumpEdge(QPainter& painter, const QRect& r)
     Ring(painter, r.adjusted(1, 1, -1, -1), kEdgeShadow, kEdgeHighlight);
 }
 
-void CentredText(QPainter& painter, const QRect& r, const std::string& text)
+void CentredText(QPainter& painter, const QRect& r, const std::string& text, DiagramLabels labels)
 {
-    painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip,
-                     QString::fromStdString(text));
+    const QString label = QString::fromStdString(text);
+    if (labels == DiagramLabels::Text) {
+        painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, label);
+        return;
+    }
+    // Where drawText would put it: centred on the advance and on the line's height.
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    const QPointF baseline(r.left() + (r.width() - metrics.horizontalAdvance(label)) / 2,
+                           r.top() + (r.height() - metrics.height()) / 2 + metrics.ascent());
+    QPainterPath path;
+    path.addText(baseline, painter.font(), label);
+    painter.fillPath(path, painter.pen().color());
 }
 
 } // namespace
 
 void DrawChordDiagram(QPainter& painter, const CChordShape& shape, int top, const QIcon& topIcon,
-                      const QIcon& frettedIcon)
+                      const QIcon& frettedIcon, DiagramLabels labels)
 {
     painter.save();
     painter.setBackgroundMode(Qt::TransparentMode);
 
     if (shape.BaseFret() != 0) {
         painter.setPen(Qt::black);
-        CentredText(painter, QRect(kFretLabelLeft, top, kCell, kCell), shape.FretLabel());
+        CentredText(painter, QRect(kFretLabelLeft, top, kCell, kCell), shape.FretLabel(), labels);
     }
 
     for (int b = 1; b <= 6; ++b) {
@@ -72,7 +84,8 @@ void DrawChordDiagram(QPainter& painter, const CChordShape& shape, int top, cons
         const int row = shape.FretRow(k);
         const int y = top + kCell * row;
         (row > 0 ? frettedIcon : topIcon).paint(&painter, QRect(x, y, kCell, kCell));
-        CentredText(painter, QRect(x + kLabelInset, y, kCell - kLabelInset, kCell), shape.StringLabels()[k]);
+        CentredText(painter, QRect(x + kLabelInset, y, kCell - kLabelInset, kCell), shape.StringLabels()[k],
+                    labels);
     }
     painter.restore();
 }
