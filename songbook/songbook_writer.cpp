@@ -11,7 +11,6 @@
 #include "resources/resource_ids.h"
 
 #include <QBuffer>
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -288,6 +287,44 @@ std::string EngineTextOf(const platform::DecodedText& decoded)
     return text;
 }
 
+// Names compared ignoring case, a run of digits by its value: song2 before song10.
+int NameOrder(const QString& a, const QString& b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i;
+            qsizetype ej = j;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            // Without leading zeros, the longer run is the larger number.
+            QStringView x = QStringView(a).mid(i, ei - i);
+            QStringView y = QStringView(b).mid(j, ej - j);
+            while (x.size() > 1 && x.front() == u'0')
+                x = x.mid(1);
+            while (y.size() > 1 && y.front() == u'0')
+                y = y.mid(1);
+            if (x.size() != y.size())
+                return x.size() < y.size() ? -1 : 1;
+            if (const int c = x.compare(y); c != 0)
+                return c;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (const int c = QString::compare(QString(a[i]), QString(b[j]), Qt::CaseInsensitive); c != 0)
+            return c;
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size())
+        return i < a.size() ? 1 : -1;
+    return QString::compare(a, b);
+}
+
 } // namespace
 
 bool IsSongFileName(const QString& name)
@@ -304,11 +341,8 @@ QStringList SongsOfFolder(const QString& folder)
     for (const QString& name : dir.entryList(QDir::Files | QDir::Readable))
         if (IsSongFileName(name))
             names << name;
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
     std::sort(names.begin(), names.end(),
-              [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+              [](const QString& a, const QString& b) { return NameOrder(a, b) < 0; });
     QStringList paths;
     for (const QString& name : names)
         paths << dir.filePath(name);

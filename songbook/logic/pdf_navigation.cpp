@@ -150,33 +150,22 @@ public:
             return false;
         std::size_t at = startxref + 9;
         const std::optional<long long> xref = ReadNumber(m_pdf, at);
-        if (!xref || static_cast<std::size_t>(*xref) >= m_pdf.size())
+        if (!xref)
             return false;
         m_xref = static_cast<std::size_t>(*xref);
-        if (m_pdf.substr(m_xref, 4) != "xref")
-            return false;
-        at = m_xref + 4;
-        while (true) {
-            at = SkipSpace(m_pdf, at);
-            if (m_pdf.substr(at, 7) == "trailer")
-                break;
-            const std::optional<long long> first = ReadNumber(m_pdf, at);
-            const std::optional<long long> count = ReadNumber(m_pdf, at);
-            if (!first || !count)
+        // The newest section first; an earlier one (/Prev) only adds objects it does not name.
+        std::optional<long long> section = *xref;
+        for (int count = 0; section; ++count) {
+            std::string_view trailer;
+            if (count > 64 || !ReadSection(static_cast<std::size_t>(*section), trailer))
                 return false;
-            for (long long i = 0; i < *count; ++i) {
-                const std::optional<long long> offset = ReadNumber(m_pdf, at);
-                const std::optional<long long> generation = ReadNumber(m_pdf, at);
-                at = SkipSpace(m_pdf, at);
-                if (!offset || !generation || at >= m_pdf.size())
+            if (count == 0)
+                m_trailer = trailer;
+            section = std::nullopt;
+            if (std::optional<std::size_t> prev = FindKey(trailer, "/Prev"))
+                if (!(section = ReadNumber(trailer, *prev)))
                     return false;
-                if (m_pdf[at] == 'n')
-                    m_offsets[*first + i] = static_cast<std::size_t>(*offset);
-                ++at;
-            }
         }
-        const std::size_t trailerEnd = m_pdf.find("startxref", at);
-        m_trailer = m_pdf.substr(at + 7, trailerEnd - at - 7);
         std::size_t sizeAt = FindKey(m_trailer, "/Size").value_or(std::string_view::npos);
         const std::optional<long long> size =
             sizeAt == std::string_view::npos ? std::nullopt : ReadNumber(m_trailer, sizeAt);
@@ -197,7 +186,7 @@ public:
     std::optional<std::string_view> Object(long long number) const
     {
         const auto found = m_offsets.find(number);
-        if (found == m_offsets.end())
+        if (found == m_offsets.end() || found->second >= m_pdf.size())
             return std::nullopt;
         std::size_t at = found->second;
         const std::optional<long long> read = ReadNumber(m_pdf, at);
@@ -221,6 +210,40 @@ public:
     const std::vector<long long>& Pages() const { return m_pages; }
 
 private:
+    // One cross-reference section at `offset` and the trailer after it.
+    bool ReadSection(std::size_t offset, std::string_view& trailer)
+    {
+        if (offset >= m_pdf.size() || m_pdf.substr(offset, 4) != "xref")
+            return false;
+        std::size_t at = offset + 4;
+        while (true) {
+            at = SkipSpace(m_pdf, at);
+            if (m_pdf.substr(at, 7) == "trailer")
+                break;
+            const std::optional<long long> first = ReadNumber(m_pdf, at);
+            const std::optional<long long> count = ReadNumber(m_pdf, at);
+            if (!first || !count)
+                return false;
+            for (long long i = 0; i < *count; ++i) {
+                const std::optional<long long> entry = ReadNumber(m_pdf, at);
+                const std::optional<long long> generation = ReadNumber(m_pdf, at);
+                at = SkipSpace(m_pdf, at);
+                if (!entry || !generation || at >= m_pdf.size())
+                    return false;
+                // A free entry in a newer section hides the object of an older one too.
+                m_offsets.emplace(*first + i, m_pdf[at] == 'n' ? static_cast<std::size_t>(*entry) : kFree);
+                ++at;
+            }
+        }
+        const std::size_t end = m_pdf.find("startxref", at);
+        if (end == std::string_view::npos)
+            return false;
+        trailer = m_pdf.substr(at + 7, end - at - 7);
+        return true;
+    }
+
+    static constexpr std::size_t kFree = std::string_view::npos;
+
     bool CollectPages(long long node, int depth)
     {
         const std::optional<std::string_view> body = Object(node);

@@ -182,48 +182,59 @@ void LayOutColumns(std::string_view line, std::u32string& cells, std::vector<int
     columnOf[line.size()] = static_cast<int>(cells.size());
 }
 
-// A word of a chord line besides the chords: bar lines, repeat counts (x2, 2x), rests and marks.
-bool IsMarkWord(std::u32string_view word)
+bool IsMarkCharacter(char32_t c)
 {
-    if (word.empty())
-        return true;
-    const bool marks = std::all_of(word.begin(), word.end(), [](char32_t c) {
-        return std::u32string_view(U"|/\\-.:%()[]{}*~>=").find(c) != std::u32string_view::npos;
-    });
-    if (marks)
-        return true;
-    std::u32string_view digits = word;
-    if (digits.front() == U'x' || digits.front() == U'X')
-        digits.remove_prefix(1);
-    else if (digits.back() == U'x' || digits.back() == U'X')
-        digits.remove_suffix(1);
-    if (digits.front() == U'(' && digits.back() == U')' && digits.size() >= 2)
-        digits = digits.substr(1, digits.size() - 2);
-    return !digits.empty() && digits.size() < word.size() &&
-           std::all_of(digits.begin(), digits.end(), [](char32_t c) { return c >= U'0' && c <= U'9'; });
+    return std::u32string_view(U"|/\\-.:%()[]{}*~>=").find(c) != std::u32string_view::npos;
 }
 
+// A word of a chord line besides the chords: bar lines, rests and marks, repeat counts (x2, 2x,
+// (x4)) and "no chord" (N.C.).
+bool IsMarkWord(std::u32string_view word)
+{
+    if (std::all_of(word.begin(), word.end(), IsMarkCharacter))
+        return true;
+    if (word.size() >= 2 && word.front() == U'(' && word.back() == U')')
+        word = word.substr(1, word.size() - 2);
+    if (word == U"N.C." || word == U"N.C" || word == U"NC")
+        return true;
+    const auto isX = [](char32_t c) { return c == U'x' || c == U'X'; };
+    if (!word.empty() && isX(word.front()))
+        word.remove_prefix(1);
+    else if (!word.empty() && isX(word.back()))
+        word.remove_suffix(1);
+    else
+        return false;
+    return !word.empty() &&
+           std::all_of(word.begin(), word.end(), [](char32_t c) { return c >= U'0' && c <= U'9'; });
+}
+
+// Every word is a mark word, or marks around chords (C... G/// (Am)).
 bool OnlyChordsAndMarks(const SheetLine& line)
 {
     if (line.chords.empty())
         return false;
-    std::u32string rest = line.cells;
-    for (const ChordSpan& chord : line.chords)
-        std::fill_n(rest.begin() + chord.column, chord.width, U' ');
+    const std::u32string_view cells = line.cells;
     std::size_t at = 0;
-    while (at < rest.size()) {
-        at = rest.find_first_not_of(U' ', at);
-        if (at == std::u32string::npos)
-            break;
-        std::size_t end = rest.find(U' ', at);
-        if (end == std::u32string::npos)
-            end = rest.size();
-        // A chord's marks (C... or G///) and a chord in brackets touch the chord itself.
-        if (!IsMarkWord(std::u32string_view(rest).substr(at, end - at)))
-            return false;
+    while (true) {
+        at = cells.find_first_not_of(U' ', at);
+        if (at == std::u32string_view::npos)
+            return true;
+        std::size_t end = cells.find(U' ', at);
+        if (end == std::u32string_view::npos)
+            end = cells.size();
+        if (!IsMarkWord(cells.substr(at, end - at))) {
+            for (std::size_t c = at; c < end; ++c) {
+                const int column = static_cast<int>(c);
+                const bool inChord =
+                    std::any_of(line.chords.begin(), line.chords.end(), [column](const ChordSpan& s) {
+                        return s.column <= column && column < s.column + s.width;
+                    });
+                if (!inChord && !IsMarkCharacter(cells[c]))
+                    return false;
+            }
+        }
         at = end;
     }
-    return true;
 }
 
 std::string LowerAscii(std::string_view text)
