@@ -109,6 +109,8 @@ bool CVorlanApp::InitInstance()
     // The song folder becomes the current folder, so that songs saved under a bare name (a
     // download) land there; without it the program stays where it is.
     std::error_code ec;
+    // Downloads go into the song folder, which they make when it is not there yet.
+    m_searchDlg.SetDownloadFolder(std::filesystem::absolute(kSongFolder, ec));
     std::filesystem::create_directory(kSongFolder, ec);
     std::filesystem::current_path(kSongFolder, ec);
 
