@@ -3,6 +3,7 @@
 #include "engine/directives.h"
 #include "engine/key.h"
 #include "engine/song_analysis.h"
+#include "engine/song_title.h"
 #include "engine/vocabulary.h"
 
 #include <algorithm>
@@ -47,18 +48,6 @@ std::string_view Trimmed(std::string_view text)
     while (!text.empty() && (IsBlank(text.back()) || static_cast<unsigned char>(text.back()) < 0x20))
         text.remove_suffix(1);
     return text;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
 }
 
 std::size_t WordEnd(std::string_view line, std::size_t from)
@@ -120,23 +109,6 @@ LineDirectives ReadLineDirectives(std::string_view line)
         at = NextWordStart(line, next);
     }
     return found;
-}
-
-// The text of a "Title :" line, trimmed; none for any other line.
-std::optional<std::string_view> TitleLineText(std::string_view line)
-{
-    const std::size_t start = NextWordStart(line, 0);
-    const std::size_t end = WordEnd(line, start);
-    if (!EqualsNoCase(line.substr(start, end - start), "title"))
-        return std::nullopt;
-    const std::optional<std::size_t> value = ValueStart(line, end);
-    if (!value)
-        return std::nullopt;
-    std::string_view title = Trimmed(line.substr(*value));
-    // "{title: Amazing Grace}" ends with its brace.
-    if (start > 0 && line[start - 1] == '{' && title.ends_with('}'))
-        title = Trimmed(title.substr(0, title.size() - 1));
-    return title;
 }
 
 bool IsDigit(char c)
@@ -286,7 +258,7 @@ bool SheetLine::Blank() const
 
 bool IsDirectiveLine(std::string_view line)
 {
-    if (TitleLineText(line))
+    if (!ReadSongTitle(line).empty())
         return true;
     const std::size_t start = NextWordStart(line, 0);
     const std::size_t end = WordEnd(line, start);
@@ -308,23 +280,11 @@ bool IsDirectiveLine(std::string_view line)
            NextWordStart(line, end) == line.size();
 }
 
-std::string SongTitle(std::string_view text)
-{
-    std::string_view first;
-    for (const LineBytes& line : SplitLines(text)) {
-        if (const std::optional<std::string_view> title = TitleLineText(line.bytes))
-            return std::string(*title);
-        if (first.empty() && !IsDirectiveLine(line.bytes))
-            first = Trimmed(line.bytes);
-    }
-    return std::string(first);
-}
-
 SongSheet MakeSongSheet(std::string_view text, std::string_view fallbackTitle)
 {
     const SongAnalysis song = ScanSong(text);
     SongSheet sheet;
-    sheet.title = SongTitle(text);
+    sheet.title = SongTitle(song, text);
     if (sheet.title.empty())
         sheet.title = std::string(fallbackTitle);
     sheet.keyName = std::string(KeyName(DetectKey(song.cellCounts)));
@@ -332,8 +292,7 @@ SongSheet MakeSongSheet(std::string_view text, std::string_view fallbackTitle)
     sheet.chords = ChordsOfSong(text, song);
 
     const std::vector<LineBytes> lines = SplitLines(text);
-    const bool titleLine =
-        std::any_of(lines.begin(), lines.end(), [](const LineBytes& l) { return TitleLineText(l.bytes); });
+    const bool titleLine = !song.title.empty();
     bool tempoSet = false;
     bool capoSet = false;
     bool firstLineSeen = false;
@@ -347,10 +306,10 @@ SongSheet MakeSongSheet(std::string_view text, std::string_view fallbackTitle)
         const LineDirectives directives = ReadLineDirectives(line.bytes);
         tempoSet = tempoSet || directives.tempo;
         capoSet = capoSet || directives.capo;
-        if (IsDirectiveLine(line.bytes))
-            continue;
         const bool firstLine = !firstLineSeen && !Trimmed(line.bytes).empty();
         firstLineSeen = firstLineSeen || firstLine;
+        if (IsDirectiveLine(line.bytes))
+            continue;
         // Without a title line the first line names the song and shows in the header.
         if (firstLine && !titleLine && firstChord == chord)
             continue;

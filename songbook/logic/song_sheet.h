@@ -60,20 +60,17 @@ struct SongSheet
 };
 
 // The sheet of a song text. Directive lines (tempo, capo, chord length, patterns, title) are left
-// out of the body; their values go into the header. The title is a "Title :" line's text, else the
-// first line that is neither empty nor a directive (left out of the body when it holds no chord),
-// else `fallbackTitle`. Blank lines at the start and end of the body are dropped and runs of blank
+// out of the body; their values go into the header. The title is the song's own (SongTitle of the
+// engine: its title line, else its first line with text, which then leaves the body when it holds
+// no chord), else `fallbackTitle`. Blank lines at the start and end of the body are dropped and runs of blank
 // lines become one. Chords are what the song scan finds, so the sheet shows what the program
 // transposes and plays.
 SongSheet MakeSongSheet(std::string_view text, std::string_view fallbackTitle);
 
-// The title of a song text by the rule above; empty when the text has none.
-std::string SongTitle(std::string_view text);
-
 // True for a line that only sets the song's playback values or its title: a line whose first word
 // is a directive with a value ("Tempo : 96 bpm", "Capo: 2", "StrumVerse : X/X/"), a pattern use
 // alone ("[StrumVerse]"), a pick line as the audio control panel writes it ("PickArp.2 : X///")
-// or a title line ("Title : Amazing Grace"). `line` has no line end.
+// or a title line ("Title : Amazing Grace", "{title: Amazing Grace}"). `line` has no line end.
 bool IsDirectiveLine(std::string_view line);
 
 // The choices that steer the diagrams' shapes, as in the chord diagram window: variation 1..12 and

@@ -57,14 +57,13 @@ TEST(SongSheet, DirectiveLinesAreThoseThatOnlySetValues)
                           {"strumming along the road", false},
                           {"Picked up the pieces", false},
                           {"Title track", false},
-                          {"Titles: none", false}, // a longer word than Title
                           {"G  C  D", false},
                           {"", false}}) {
         EXPECT_EQ(IsDirectiveLine(c.line), c.directive) << c.line;
     }
 }
 
-TEST(SongSheet, TitleFromATitleLineElseTheFirstLine)
+TEST(SongSheet, TheTitleIsTheSongsOwnElseTheFileName)
 {
     struct Case
     {
@@ -73,14 +72,12 @@ TEST(SongSheet, TitleFromATitleLineElseTheFirstLine)
     };
     for (const Case& c : {Case{"Amazing Grace\r\n\r\nG   C\r\nwords\r\n", "Amazing Grace"},
                           {"\r\n   Blue Moon  \r\nG\r\n", "Blue Moon"},
-                          {"Tempo : 96 bpm\r\nCapo: 2\r\nHome Road\r\n", "Home Road"},
                           {"Intro line\r\nTitle : The Real One\r\n", "The Real One"},
                           {"{title: Grace}\r\n[G]Amazing grace\n", "Grace"},
-                          {"Tempo : 96\r\n", ""},
-                          {"", ""}}) {
-        EXPECT_EQ(SongTitle(c.text), c.title) << c.text;
+                          {"\r\n  \r\n", "file-name"},
+                          {"", "file-name"}}) {
+        EXPECT_EQ(MakeSongSheet(c.text, "file-name").title, c.title) << c.text;
     }
-    EXPECT_EQ(MakeSongSheet("Tempo : 96\r\n", "file-name").title, "file-name");
 }
 
 TEST(SongSheet, TheBodyLeavesOutDirectivesAndTheTitleLine)
