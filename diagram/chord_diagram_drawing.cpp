@@ -3,6 +3,7 @@
 #include "chord_shape.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -48,12 +49,28 @@ void CentredText(QPainter& painter, const QRect& r, const std::string& text, Dia
         painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, label);
         return;
     }
-    // Where drawText would put it: centred on the advance and on the line's height.
-    const QFontMetricsF metrics(painter.font(), painter.device());
-    const QPointF baseline(r.left() + (r.width() - metrics.horizontalAdvance(label)) / 2,
-                           r.top() + (r.height() - metrics.height()) / 2 + metrics.ascent());
-    QPainterPath path;
-    path.addText(baseline, painter.font(), label);
+    // The outline of a label in a font, made once: a book draws the same few labels thousands
+    // of times. Placed where drawText would put it: centred on the advance and the line's height.
+    struct Outline
+    {
+        QPainterPath path; // from the baseline's start
+        double advance;
+        double height;
+        double ascent;
+    };
+    static QHash<QString, Outline> outlines;
+    const QString key = painter.font().key() + QLatin1Char('\n') +
+                        QString::number(painter.device()->logicalDpiY()) + QLatin1Char('\n') + label;
+    auto found = outlines.find(key);
+    if (found == outlines.end()) {
+        const QFontMetricsF metrics(painter.font(), painter.device());
+        Outline outline{QPainterPath(), metrics.horizontalAdvance(label), metrics.height(), metrics.ascent()};
+        outline.path.addText(QPointF(0, 0), painter.font(), label);
+        found = outlines.insert(key, outline);
+    }
+    const QPointF baseline(r.left() + (r.width() - found->advance) / 2,
+                           r.top() + (r.height() - found->height) / 2 + found->ascent);
+    const QPainterPath path = found->path.translated(baseline);
     painter.fillPath(path, painter.pen().color());
 }
 

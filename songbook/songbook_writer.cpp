@@ -6,6 +6,7 @@
 #include "platform/window/file_io.h"
 #include "platform/window/fonts.h"
 #include "platform/window/text_model.h"
+#include "resources/chord_diagram.h"
 #include "resources/product.h"
 #include "resources/program_resources.h"
 #include "resources/resource_ids.h"
@@ -15,8 +16,10 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QIcon>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPixmap>
 #include <QSaveFile>
 #include <algorithm>
 #include <vector>
@@ -88,6 +91,42 @@ Fonts MakeFonts(int columns)
     return fonts;
 }
 
+// The diagram window's discs for paper: the same colours and size, flat with a darker rim, since a
+// shaded disc costs a shading of its own in the file and prints no better.
+class PrintedDisc : public QIconEngine
+{
+public:
+    explicit PrintedDisc(QColor color) : m_color(color) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        painter->save();
+        painter->translate(rect.topLeft());
+        painter->scale(rect.width() / 32.0, rect.height() / 32.0);
+        painter->setBrush(m_color);
+        painter->setPen(QPen(m_color.darker(180), 1.0));
+        painter->drawEllipse(QRectF(3.5, 3.5, 25, 25));
+        painter->restore();
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return pixmap;
+    }
+    QIconEngine* clone() const override { return new PrintedDisc(m_color); }
+
+private:
+    QColor m_color;
+};
+
+QIcon PrintedIcon(int id)
+{
+    return QIcon(new PrintedDisc(res::DiagramDiscColor(id)));
+}
+
 LayoutMetrics Metrics(const QPaintDevice& device, const QRect& page, const Fonts& fonts)
 {
     LayoutMetrics m;
@@ -132,7 +171,7 @@ public:
                 const std::vector<std::vector<CChordShape>>& shapes, const BookLayout& layout,
                 const LayoutMetrics& metrics, const Fonts& fonts, const QString& title)
         : m_p(painter), m_sheets(sheets), m_shapes(shapes), m_layout(layout), m_m(metrics), m_fonts(fonts),
-          m_title(title), m_topIcon(res::Icon(res::IDI_TOP)), m_frettedIcon(res::Icon(res::IDI_FRETTED))
+          m_title(title), m_topIcon(PrintedIcon(res::IDI_TOP)), m_frettedIcon(PrintedIcon(res::IDI_FRETTED))
     {}
 
     void PaintPage(int index)
