@@ -10,6 +10,7 @@
 #include "resources/program_resources.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
+#include "songbook_export.h"
 #include "support/log.h"
 #include "support/settings_store.h"
 #include "update/program_replacement.h"
@@ -38,6 +39,7 @@ CVorlanApp::CVorlanApp() : m_player(m_currentChord, m_currentPlayback, m_timer, 
     TheApp() = this;
     platform::SetAppServices(this);
     OnCommand(platform::ID_APP_ABOUT, [this] { OnAppAbout(); });
+    OnCommand(res::ID_EXPORT_SONGBOOK, [this] { ExportSongbook(MainFrame()); });
 }
 
 CVorlanApp::~CVorlanApp()

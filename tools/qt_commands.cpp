@@ -8,12 +8,14 @@ namespace fw::tool {
 
 extern const Command kDiagramCommand;
 extern const Command kSearchCommand;
+extern const Command kSongbookCommand;
 extern const Command kKeygenCommand;
 extern const Command kSignUpdateCommand;
 
 namespace {
 
-const std::array kCommands{&kDiagramCommand, &kSearchCommand, &kKeygenCommand, &kSignUpdateCommand};
+const std::array kCommands{&kDiagramCommand, &kSearchCommand, &kSongbookCommand, &kKeygenCommand,
+                           &kSignUpdateCommand};
 
 } // namespace
 
