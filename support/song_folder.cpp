@@ -42,17 +42,4 @@ std::filesystem::path SongFolder()
     return std::filesystem::current_path(ec);
 }
 
-std::filesystem::path EnterSongFolder(std::error_code& ec)
-{
-    ec.clear();
-    const std::filesystem::path folder = SongFolder();
-    std::filesystem::create_directory(folder, ec);
-    if (!ec)
-        std::filesystem::current_path(folder, ec);
-    if (!ec)
-        return folder;
-    std::error_code ignored;
-    return std::filesystem::current_path(ignored);
-}
-
 } // namespace fw

@@ -5,9 +5,8 @@
 
 // The folder "crd" below the start folder, where chord files fetched over HTTP are saved. The
 // start makes it the current folder when it is there, but does not create it: a start from the
-// desktop's menu leaves no "crd" in the home folder. The first download creates it and makes it
-// current, so that from then on files saved under a bare name land there, as after a start that
-// found it.
+// desktop's menu leaves no "crd" in the home folder. The first download creates it (the search
+// window's download folder is this one).
 namespace fw {
 
 inline constexpr const char* kSongFolderName = "crd";
@@ -18,9 +17,5 @@ void FindSongFolder(const std::filesystem::path& startFolder);
 // The song folder as a full path; before FindSongFolder, the current folder (a program without
 // the start has none of its own).
 std::filesystem::path SongFolder();
-
-// Creates the song folder when it is missing and makes it current; returns it. When it cannot be
-// created or entered, `ec` says why and the current folder is returned, where the file goes then.
-std::filesystem::path EnterSongFolder(std::error_code& ec);
 
 } // namespace fw

@@ -4,6 +4,8 @@
 #include "diagram_usage.h"
 #include "qt_tool.h"
 #include "search_usage.h"
+#include "songbook_usage.h"
+#include "update_usage.h"
 
 #include <array>
 
@@ -36,9 +38,31 @@ int RunSearchInQtTool(Args args)
 
 const Command kSearchHandOver{"search", kSearchUsage, RunSearchInQtTool};
 
+int RunSongbookInQtTool(Args args)
+{
+    return HandOverToQtTool("songbook", args);
+}
+
+const Command kSongbookHandOver{"songbook", kSongbookUsage, RunSongbookInQtTool};
+
+// Signing new versions needs libsodium, which fretwise-tool does not load.
+int RunKeygenInQtTool(Args args)
+{
+    return HandOverToQtTool("keygen", args);
+}
+
+int RunSignUpdateInQtTool(Args args)
+{
+    return HandOverToQtTool("sign-update", args);
+}
+
+const Command kKeygenHandOver{"keygen", kKeygenUsage, RunKeygenInQtTool};
+const Command kSignUpdateHandOver{"sign-update", kSignUpdateUsage, RunSignUpdateInQtTool};
+
 const std::array kCommands{
-    &kScanCommand,   &kTransposeCommand, &kLowerCommand,  &kKeyCommand,     &kShapeCommand, &kDiagramHandOver,
-    &kRenderCommand, &kSettingsCommand,  &kConfigCommand, &kResultsCommand, &kQueryCommand, &kSearchHandOver,
+    &kScanCommand,     &kTransposeCommand, &kLowerCommand,     &kKeyCommand,     &kShapeCommand,
+    &kDiagramHandOver, &kRenderCommand,    &kSettingsCommand,  &kConfigCommand,  &kResultsCommand,
+    &kQueryCommand,    &kSearchHandOver,   &kSongbookHandOver, &kKeygenHandOver, &kSignUpdateHandOver,
 };
 
 } // namespace

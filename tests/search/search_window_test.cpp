@@ -208,7 +208,7 @@ TEST_F(SearchWindowTest, SearchNowListsTheChordFilesAndADoubleClickOpensOneAsASo
     EXPECT_EQ(request.substr(0, request.find('\n')), "GET /songs/alpha.txt HTTP/1.1");
     EXPECT_NE(request.find("\nFrom: songs@fretwise.example.org\nHost: 127.0.0.2\nUser-Agent: FRW\n\n"),
               std::string::npos);
-    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "alpha.txt"),
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "alpha.txt"),
               "HTTP/1.1 200 OK\r\r\nContent-Type: text/plain\r\r\n\r\r\nAm F\r\nplain words\r\n");
     EXPECT_TRUE(InOrder(titles, {"(Connecting to file host)", "(Connected to file host)", "(Awaiting file)",
                                  "(Receiving file)", "(Off-Line)"}))
@@ -220,9 +220,97 @@ TEST_F(SearchWindowTest, SearchNowListsTheChordFilesAndADoubleClickOpensOneAsASo
     // With preformatted text only that text is kept.
     ClickResult(1, true);
     ASSERT_TRUE(RunUntil([this] { return Doc() != nullptr && Doc()->Title() == "beta.crd"; }));
-    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "beta.crd"), "\r\nC G\r\nLet it be\r\n\n");
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "beta.crd"), "\r\nC G\r\nLet it be\r\n\n");
     EXPECT_NE(SongText().find("Let it be"), std::string::npos);
     EXPECT_TRUE(asked.empty()) << asked.front();
+}
+
+// A link's text decides only the file's name, never its folder: separators of either kind, ".."
+// and absolute parts are cut off, and a link that names no chord file once cut is not listed.
+TEST_F(SearchWindowTest, ADownloadedFileStaysInItsFolderWhateverItsLinkSays)
+{
+    const std::vector<std::string> evil = {"/x\\/home/u/evil.crd", "/x\\../../evil.crd",
+                                           "/a.crd\\/home/u/.config/autostart/x.desktop"};
+    std::map<std::string, std::string> served;
+    std::string page;
+    for (const std::string& path : evil) {
+        served[path] = kOk + "<pre>from " + path + "</pre>";
+        page += "<a href=\"http://127.0.0.2" + path + "\">" + path + "</a>\n";
+    }
+    TestServer files(FileHost("127.0.0.2", served));
+    TestServer search(SearchHost(page));
+    StartWithServers({{"127.0.0.1", "/q?%s"}});
+    const std::filesystem::path folder = Search().DownloadFolder();
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    ASSERT_EQ(Results()->count(), 2);
+    for (int row = 0; row < 2; ++row) {
+        Results()->setCurrentRow(row);
+        Click(IDC_DOWNLOAD);
+        ASSERT_TRUE(UntilIdle());
+    }
+    // The list is sorted: the second link comes first.
+    EXPECT_EQ(ReadFileBytes(folder / "evil.crd"), "from " + evil[1] + "\n");
+    EXPECT_EQ(ReadFileBytes(folder / "evil (2).crd"), "from " + evil[0] + "\n");
+
+    // A redirect that the search host answers with leads to the same folder, without a click.
+    TestServer redirect(SearchHost("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.2" + evil[0] +
+                                       "\r\n\r\n<a href=\"http://127.0.0.2" + evil[0] + "\">moved</a>",
+                                   "127.0.0.3"));
+    Servers()->setEditText("127.0.0.3");
+    Search("x");
+    ASSERT_TRUE(RunUntil([&] { return std::filesystem::exists(folder / "evil (3).crd"); }));
+    ASSERT_TRUE(UntilIdle());
+
+    std::vector<std::string> made;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Env().Root())) {
+        const std::string name = entry.path().filename().string();
+        if (name.find("evil") != std::string::npos || name == "x.desktop")
+            made.push_back(entry.path().lexically_relative(folder).string());
+    }
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"evil (2).crd", "evil (3).crd", "evil.crd"}));
+    EXPECT_EQ(files.Requests().size(), 3u);
+    EXPECT_TRUE(asked.empty()) << asked.front();
+}
+
+// The same over FTP, where the file arrives in a temporary file beside its place first.
+TEST_F(SearchWindowTest, AnFtpDownloadStaysInItsFolderWhateverItsLinkSays)
+{
+    const std::filesystem::path served = Env().Root() / "ftp";
+    WriteFileBytes(served / "x\\" / "home" / "u" / "evil.crd", "first");
+    WriteFileBytes(served / "evil.crd", "second");
+    WriteFileBytes(served / "x\\.." / "evil.crd", "second");
+    LoopbackFtpServer ftp(served, 21);
+    TestServer search(
+        SearchHost("<a href=\"ftp://127.0.0.1/x\\/home/u/evil.crd\">a</a>"
+                   "<a href=\"ftp://127.0.0.1/x\\../../evil.crd\">b</a>"
+                   "<a href=\"ftp://127.0.0.1/a.crd\\/home/u/.config/autostart/x.desktop\">c</a>"));
+    SetRegistryString(kProductKey, "DownloadStallSeconds", "5");
+    StartWithServers({{"127.0.0.1", "/q?%s"}});
+    // A link planted where the first download would go is passed over, its target untouched.
+    WriteFileBytes(Env().Root() / "victim", "precious");
+    std::filesystem::create_directories(Env().DataFolder());
+    std::filesystem::create_symlink(Env().Root() / "victim", Env().DataFolder() / "evil.crd");
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    ASSERT_EQ(Results()->count(), 2);
+    for (int row = 0; row < 2; ++row) {
+        Results()->setCurrentRow(row);
+        Click(IDC_DOWNLOAD);
+        ASSERT_TRUE(RunUntil([this] { return Enabled(IDC_SEARCH_NOW) && !Enabled(IDC_STOP_DOWNLOAD); }));
+    }
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    EXPECT_EQ(ReadFileBytes(Env().DataFolder() / "evil (2).crd"), "first");
+    EXPECT_EQ(ReadFileBytes(Env().DataFolder() / "evil (3).crd"), "second");
+    EXPECT_EQ(ReadFileBytes(Env().Root() / "victim"), "precious");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Env().Root())) {
+        const std::string name = entry.path().filename().string();
+        const bool allowed = entry.path().parent_path() == Env().DataFolder() ||
+                             entry.path().string().rfind(served.string(), 0) == 0;
+        EXPECT_TRUE(allowed || name.find("evil") == std::string::npos) << entry.path();
+        EXPECT_EQ(name.find(".part"), std::string::npos) << entry.path();
+    }
 }
 
 TEST_F(SearchWindowTest, ADownloadNeverReplacesAFileOfTheSameName)
@@ -231,16 +319,16 @@ TEST_F(SearchWindowTest, ADownloadNeverReplacesAFileOfTheSameName)
         FileHost("127.0.0.2", {{"/songs/alpha.txt", kOk + "new"}, {"/songs/beta.crd", kOk + "b"}}));
     TestServer search(SearchHost(kPage));
     StartWithServers({{"127.0.0.1", "/search?q=%s"}});
-    // The song folder, which the download makes when the start found none.
-    WriteFileBytes(SongFolder() / "alpha.txt", "my own song");
-    WriteFileBytes(SongFolder() / "alpha (2).txt", "another of mine");
+    // The download folder, which the download makes when the start found none.
+    WriteFileBytes(Search().DownloadFolder() / "alpha.txt", "my own song");
+    WriteFileBytes(Search().DownloadFolder() / "alpha (2).txt", "another of mine");
     Search("x");
     ASSERT_TRUE(UntilIdle());
     Click(IDC_DOWNLOAD);
     ASSERT_TRUE(RunUntil([this] { return Doc() != nullptr && Doc()->Title() == "alpha (3).txt"; }));
-    EXPECT_EQ(ReadFileBytes(SongFolder() / "alpha.txt"), "my own song");
-    EXPECT_EQ(ReadFileBytes(SongFolder() / "alpha (2).txt"), "another of mine");
-    EXPECT_NE(ReadFileBytes(SongFolder() / "alpha (3).txt").find("new"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "alpha.txt"), "my own song");
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "alpha (2).txt"), "another of mine");
+    EXPECT_NE(ReadFileBytes(Search().DownloadFolder() / "alpha (3).txt").find("new"), std::string::npos);
 }
 
 TEST_F(SearchWindowTest, ARedirectAnswerIsFollowedToItsLastLinkAndTheListComesBack)
@@ -267,7 +355,7 @@ TEST_F(SearchWindowTest, ARedirectAnswerIsFollowedToItsLastLinkAndTheListComesBa
     ASSERT_TRUE(RunUntil([this, &listed] { return ResultTitles() == listed; }));
     EXPECT_TRUE(std::find(lists.begin(), lists.end(),
                           std::vector<std::string>{"FIRST (a.txt)", "ZULU (zulu.crd)"}) != lists.end());
-    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "zulu.crd"), "Zulu chords\n");
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "zulu.crd"), "Zulu chords\n");
     EXPECT_EQ(files.Requests().size(), 2u);
     EXPECT_TRUE(asked.empty());
 }
@@ -281,7 +369,7 @@ TEST_F(SearchWindowTest, ARedirectingQueryAnswerListsItsResultsAndFetchesTheLast
     Search("x");
     ASSERT_TRUE(RunUntil([this] { return Doc() != nullptr && Doc()->Title() == "b.crd"; }));
     ASSERT_TRUE(UntilIdle());
-    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "b.crd"), "B\n");
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "b.crd"), "B\n");
     // The list comes back as it was when the redirect answer came: Search Now had emptied it.
     EXPECT_TRUE(ResultTitles().empty());
     EXPECT_TRUE(asked.empty());
@@ -425,8 +513,7 @@ TEST_F(SearchWindowTest, AFileNameThatCannotBeUsedGivesTempCrdOrItsMessage)
     // The decoded name holds a line feed: the file becomes temp.crd in the song folder.
     Click(IDC_DOWNLOAD);
     ASSERT_TRUE(RunUntil([this] { return Doc() != nullptr && Doc()->Title() == "temp.crd"; }));
-    EXPECT_NE(ReadFileBytes(std::filesystem::current_path() / "temp.crd").find("odd name"),
-              std::string::npos);
+    EXPECT_NE(ReadFileBytes(Search().DownloadFolder() / "temp.crd").find("odd name"), std::string::npos);
 
     ClickResult(1, true);
     ASSERT_TRUE(UntilIdle());

@@ -7,6 +7,7 @@
 #include "resources/program_resources.h"
 #include "shell_fixture.h"
 #include "support/settings_store.h"
+#include "update/update_signature.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -204,18 +205,15 @@ TEST_F(ShellTest, AStartThatFindsTheSongFolderWorksInIt)
     std::filesystem::create_directory(Env().Root() / "crd");
     Start();
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(Env().Root() / "crd"));
-    // A download goes there, and into the folder it makes when a start found none.
-    std::error_code ec;
-    EXPECT_EQ(EnterSongFolder(ec), std::filesystem::canonical(Env().Root()) / "crd");
-    EXPECT_FALSE(ec);
+    EXPECT_EQ(app->SearchDlg().DownloadFolder(), std::filesystem::canonical(Env().Root()) / "crd");
     app.reset();
+    // Without it, downloads still go where it belongs, which they make.
     std::filesystem::current_path(Env().Root());
     std::filesystem::remove(Env().Root() / "crd");
     Start();
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(Env().Root()));
-    EXPECT_EQ(EnterSongFolder(ec), std::filesystem::canonical(Env().Root()) / "crd");
-    EXPECT_FALSE(ec);
-    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(Env().Root() / "crd"));
+    EXPECT_EQ(app->SearchDlg().DownloadFolder(), std::filesystem::canonical(Env().Root()) / "crd");
+    EXPECT_FALSE(std::filesystem::exists(Env().Root() / "crd"));
 }
 
 // The downloaded program replaces the running one where it lives, not a file of that name in the
@@ -235,7 +233,10 @@ TEST_F(ShellTest, APendingUpdateIsCompletedOnceAndOnlyWithBothSettings)
     app.reset();
     std::filesystem::current_path(Env().Root());
 
+    // With the size and SHA-256 of the checked program that an update records with it.
     ASSERT_TRUE(SetRegistryString(kProductKey, "UpdateDestination", "fretwise.bin"));
+    ASSERT_TRUE(SetRegistryString(kProductKey, "UpdateSize", "11"));
+    ASSERT_TRUE(SetRegistryString(kProductKey, "UpdateSHA256", Sha256Hex("new program")));
     Start();
     EXPECT_EQ(ReadFileBytes(program), "new program");
     EXPECT_EQ(ReadFileBytes(Env().Root() / "fretwise.bin"), "not the program");
