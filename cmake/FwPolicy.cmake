@@ -12,8 +12,11 @@ target_compile_definitions(fw_policy INTERFACE
 # protection, and a read-only table of global offsets resolved at start (relro, bindnow).
 option(FW_HARDENING "Build with the hardening flags of Debian packages" ON)
 if(FW_HARDENING)
-  target_compile_options(fw_policy INTERFACE -fstack-protector-strong -Wformat -Werror=format-security
-    $<$<AND:$<NOT:$<CONFIG:Debug>>,$<NOT:$<BOOL:${FW_SANITIZE}>>,$<NOT:$<BOOL:${FW_BUILD_FUZZ}>>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+  target_compile_options(fw_policy INTERFACE -fstack-protector-strong -Wformat -Werror=format-security)
+  if(NOT FW_SANITIZE AND NOT FW_BUILD_FUZZ)
+    target_compile_options(fw_policy INTERFACE
+      "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  endif()
   target_link_options(fw_policy INTERFACE -Wl,-z,relro -Wl,-z,now)
 endif()
 
