@@ -195,6 +195,13 @@ std::optional<Tuning> ParseTuning(std::string_view text)
     return std::nullopt;
 }
 
+Tuning TuningOfSong(std::string_view songTuning, const Tuning& chosen)
+{
+    if (auto tuning = ParseTuning(songTuning))
+        return *std::move(tuning);
+    return chosen;
+}
+
 std::size_t TuningValueLength(std::string_view rest)
 {
     // Words as the song scan cuts them, one after another with blanks between them: the end of

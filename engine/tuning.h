@@ -58,6 +58,10 @@ std::array<int, kTuningStringCount> OpenPitches(const std::array<int, kTuningStr
 // anything else.
 std::optional<Tuning> ParseTuning(std::string_view text);
 
+// The tuning a song is played in: the one its Tuning line names (SongAnalysis::tuning), or the
+// chosen one when it has no such line or the line names no tuning.
+Tuning TuningOfSong(std::string_view songTuning, const Tuning& chosen);
+
 // What is shown when a typed tuning is refused.
 inline constexpr std::string_view kTuningRefused =
     "A tuning is one of the names in the list or six note names from the low string up, such as "
