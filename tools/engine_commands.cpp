@@ -19,6 +19,8 @@ extern const Command kSettingsCommand;
 extern const Command kConfigCommand;
 extern const Command kResultsCommand;
 extern const Command kQueryCommand;
+// The capo advisor.
+extern const Command kCapoCommand;
 
 namespace {
 
@@ -37,8 +39,9 @@ int RunSearchInQtTool(Args args)
 const Command kSearchHandOver{"search", kSearchUsage, RunSearchInQtTool};
 
 const std::array kCommands{
-    &kScanCommand,   &kTransposeCommand, &kLowerCommand,  &kKeyCommand,     &kShapeCommand, &kDiagramHandOver,
-    &kRenderCommand, &kSettingsCommand,  &kConfigCommand, &kResultsCommand, &kQueryCommand, &kSearchHandOver,
+    &kScanCommand,     &kTransposeCommand, &kLowerCommand,    &kKeyCommand,    &kShapeCommand,
+    &kDiagramHandOver, &kRenderCommand,    &kSettingsCommand, &kConfigCommand, &kResultsCommand,
+    &kQueryCommand,    &kSearchHandOver,   &kCapoCommand,
 };
 
 } // namespace
