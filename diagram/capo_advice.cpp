@@ -5,6 +5,7 @@
 #include "engine/transposition.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -62,6 +63,18 @@ int ShapeDifficulty(const CChordShape& shape)
     if (open > 0 && highest <= kHighestOpenShapeFret)
         return kOpenShapeCost;
     return kOtherShapeCost;
+}
+
+std::string CapoTableRow(const CapoPosition& position, bool best)
+{
+    char numbers[48];
+    std::snprintf(numbers, sizeof numbers, "%4d  %5lld ", position.capo, position.score);
+    std::string row = numbers;
+    for (const std::string& chord : position.chords)
+        row += ' ' + chord;
+    if (best)
+        row += kBestCapoMark;
+    return row;
 }
 
 std::string PlayedChordName(std::string_view name, int capo)

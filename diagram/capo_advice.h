@@ -58,6 +58,13 @@ struct CapoAdvice
 // chords scores 0 everywhere, so its best capo is 0.
 CapoAdvice AdviseCapo(const SongAnalysis& song, int stretchIndex, const Tuning& tuning);
 
+// The advice as a table of plain text, as fretwise-tool capo prints it and the Capo Advisor
+// window lists it: a header, then one row a position with the capo, the score and the chords
+// played, the best row marked.
+inline constexpr std::string_view kCapoTableHeader = "Capo  Score  Chords played";
+inline constexpr std::string_view kBestCapoMark = "  (best)";
+std::string CapoTableRow(const CapoPosition& position, bool best);
+
 // The name a chord is played as with the capo at `capo` (0 or more): its root and bass moved down
 // by the capo, in the names the transposition writes (C C# D Eb E F F# G G# A Bb B); the name as
 // it stands at capo 0.

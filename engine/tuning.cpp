@@ -188,11 +188,19 @@ std::optional<Tuning> ParseTuning(std::string_view text)
         text.remove_suffix(1);
     if (const BuiltInTuning* builtIn = BuiltInNamed(text))
         return TuningOf(std::string(builtIn->name), *NotesApart(builtIn->notes));
-    if (auto notes = NotesApart(text))
-        return TuningOf(NotesName(*notes), *notes);
-    if (auto notes = NotesTogether(text))
-        return TuningOf(NotesName(*notes), *notes);
-    return std::nullopt;
+    auto notes = NotesApart(text);
+    if (!notes)
+        notes = NotesTogether(text);
+    if (!notes)
+        return std::nullopt;
+    // The notes of a built-in tuning, however spelled, are that tuning.
+    Tuning tuning = TuningOf(NotesName(*notes), *notes);
+    for (const BuiltInTuning& builtIn : kBuiltIn) {
+        Tuning named = TuningOf(std::string(builtIn.name), *NotesApart(builtIn.notes));
+        if (named.pitchClasses == tuning.pitchClasses)
+            return named;
+    }
+    return tuning;
 }
 
 Tuning TuningOfSong(std::string_view songTuning, const Tuning& chosen)

@@ -54,7 +54,9 @@ std::array<int, kTuningStringCount> OpenPitches(const std::array<int, kTuningStr
 
 // The tuning a text names: a built-in name, compared without regard to case, blanks, hyphens and
 // underscores ("Drop D", "DropD", "half-step-down"), or six note names from the low string up,
-// apart ("D A D F# A D") or together ("DADF#AD"). Blanks around the text do not count. None for
+// apart ("D A D F# A D") or together ("DADF#AD"). Blanks around the text do not count. The
+// notes of a built-in tuning, in any spelling, give that tuning and its name (D A D F# A D is
+// Open D); other notes are named by themselves, one blank apart with capital letters. None for
 // anything else.
 std::optional<Tuning> ParseTuning(std::string_view text);
 

@@ -37,6 +37,8 @@ QString LoadString(int id)
         {ID_FILE_PRINT, "Print the active document\nPrint"},
         {ID_FILE_PRINT_DIRECT, "Print the active document\nPrint"},
         {ID_FILE_PRINT_PREVIEW, "Display full pages\nPrint Preview"},
+        // The capo advisor.
+        {ID_CAPO_ADVISOR, "Find the capo with which the song is easiest to play\nCapo Advisor"},
 
         // The platform's standard commands.
         {ID_FILE_NEW, "Create a new document\nNew"},

@@ -14,21 +14,11 @@
 namespace fw::tool {
 namespace {
 
-constexpr std::string_view kBestMark = "  (best)";
-
 std::string AdviceTable(const CapoAdvice& advice)
 {
-    std::string out = "Capo  Score  Chords played\n";
-    for (const CapoPosition& position : advice.positions) {
-        char numbers[48];
-        std::snprintf(numbers, sizeof numbers, "%4d  %5lld ", position.capo, position.score);
-        out += numbers;
-        for (const std::string& chord : position.chords)
-            out += ' ' + chord;
-        if (position.capo == advice.best)
-            out += kBestMark;
-        out += '\n';
-    }
+    std::string out = std::string(kCapoTableHeader) + "\n";
+    for (const CapoPosition& position : advice.positions)
+        out += CapoTableRow(position, position.capo == advice.best) + "\n";
     return out;
 }
 
