@@ -213,7 +213,8 @@ void CChordDiagramDlg::paintEvent(QPaintEvent* event)
     }
     {
         QPainter painter(this);
-        DrawChordDiagram(painter, shape, kDiagramTop, m_topIcon, m_frettedIcon, m_leftHanded);
+        DrawChordDiagram(painter, shape, kDiagramTop, m_topIcon, m_frettedIcon, DiagramLabels::Text,
+                         m_leftHanded);
     }
     if (auto* title = ItemAs<QLabel>(res::IDC_CHORD_TITLE))
         title->setText(QString::fromStdString(shape.Title()));

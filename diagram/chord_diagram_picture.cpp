@@ -52,7 +52,7 @@ void PaintChordDiagram(QPainter& painter, const CChordShape& shape, const QFont&
     painter.setPen(Qt::black);
     painter.drawText(ChordDiagramTitleRect(), Qt::AlignCenter | Qt::TextSingleLine,
                      QString::fromStdString(shape.Title()));
-    DrawChordDiagram(painter, shape, kDiagramTop, topIcon, frettedIcon, leftHanded);
+    DrawChordDiagram(painter, shape, kDiagramTop, topIcon, frettedIcon, DiagramLabels::Text, leftHanded);
     painter.restore();
 }
 
