@@ -39,6 +39,8 @@ QString LoadString(int id)
         {ID_FILE_PRINT_PREVIEW, "Display full pages\nPrint Preview"},
         {ID_EXPORT_PDF, "Save the song with a diagram of every chord it uses as a PDF file\nExport PDF"},
         {ID_EXPORT_SONGBOOK, "Make a songbook of several songs as a PDF file\nExport Songbook"},
+        // The capo advisor.
+        {ID_CAPO_ADVISOR, "Find the capo with which the song is easiest to play\nCapo Advisor"},
         // The player's buttons, which speak like every other button.
         {ID_RESET, "Go back to the song's first chord\nReset"},
         {ID_PAUSE, "Pause the song, or play on when it is paused\nPause"},

@@ -21,6 +21,8 @@ extern const Command kSettingsCommand;
 extern const Command kConfigCommand;
 extern const Command kResultsCommand;
 extern const Command kQueryCommand;
+// The capo advisor.
+extern const Command kCapoCommand;
 
 namespace {
 
@@ -60,9 +62,10 @@ const Command kKeygenHandOver{"keygen", kKeygenUsage, RunKeygenInQtTool};
 const Command kSignUpdateHandOver{"sign-update", kSignUpdateUsage, RunSignUpdateInQtTool};
 
 const std::array kCommands{
-    &kScanCommand,     &kTransposeCommand, &kLowerCommand,     &kKeyCommand,     &kShapeCommand,
-    &kDiagramHandOver, &kRenderCommand,    &kSettingsCommand,  &kConfigCommand,  &kResultsCommand,
-    &kQueryCommand,    &kSearchHandOver,   &kSongbookHandOver, &kKeygenHandOver, &kSignUpdateHandOver,
+    &kScanCommand,      &kTransposeCommand, &kLowerCommand,       &kKeyCommand,
+    &kShapeCommand,     &kDiagramHandOver,  &kRenderCommand,      &kSettingsCommand,
+    &kConfigCommand,    &kResultsCommand,   &kQueryCommand,       &kSearchHandOver,
+    &kSongbookHandOver, &kKeygenHandOver,   &kSignUpdateHandOver, &kCapoCommand,
 };
 
 } // namespace
