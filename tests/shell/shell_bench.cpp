@@ -4,6 +4,7 @@
 // song open, and the part of it that the splash window takes when no configuration server is set.
 // A real view, offscreen. The songbooks are the real chord sheets of the corpus one after another,
 // different songs rather than one verse repeated (a repeated text trains the branch predictor).
+#include "bench/song_files.h"
 #include "platform/qt_application.h"
 #include "platform/test_environment.h"
 #include "platform/test_files.h"
@@ -26,27 +27,11 @@
 
 namespace {
 
-// The corpus sheets, sorted by name, one after another until the book has `bytes` bytes.
+// The corpus's songs (no licences or lists), sorted by name, one after another until the book
+// has `bytes` bytes.
 std::string SongOfSize(std::size_t bytes)
 {
-    std::vector<std::filesystem::path> files;
-    if (std::filesystem::is_directory(FW_CORPUS_DIR))
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(FW_CORPUS_DIR))
-            if (entry.is_regular_file() && entry.path().extension() != ".md" &&
-                entry.path().extension() != ".tsv")
-                files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    std::string song;
-    while (!files.empty() && song.size() < bytes) {
-        for (const auto& path : files) {
-            std::ifstream in(path, std::ios::binary);
-            song.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            song += "\r\n";
-            if (song.size() >= bytes)
-                break;
-        }
-    }
-    return song.substr(0, std::min(song.size(), bytes));
+    return fw::bench::SongsOfSize(FW_CORPUS_DIR, bytes, "\r\n");
 }
 
 struct Program
