@@ -20,6 +20,8 @@ packages=(
   libcurl4-openssl-dev libsodium-dev python3-pyftpdlib
   dpkg-dev desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl man-db
   xvfb xauth openbox xdotool wmctrl x11-utils imagemagick
+  # The player's timer asks RealtimeKit over D-Bus (sd-bus); its tests run a private bus.
+  libsystemd-dev dbus-daemon
 )
 
 missing=()

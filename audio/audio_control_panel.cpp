@@ -1,6 +1,7 @@
 #include "audio_control_panel.h"
 
 #include "audio/midi_out_device.h"
+#include "audio/player_timer.h"
 #include "audio/rhythm_player.h"
 #include "engine/directives.h"
 #include "engine/text_format.h"
@@ -242,6 +243,41 @@ void CAudioControlPanel::OnGuiThread(std::function<void()> work)
                 work();
         },
         Qt::QueuedConnection);
+}
+
+void CAudioControlPanel::ShowTimerPriority(bool realTime)
+{
+    const QString text = realTime ? QString() : QString::fromUtf8(CPlayerTimer::kNoRealTimeText);
+    if (QThread::currentThread() == thread())
+        ShowStatus(text);
+    else
+        QMetaObject::invokeMethod(
+            this, [this, text] { ShowStatus(text); }, Qt::QueuedConnection);
+}
+
+// The line goes below the panel's controls, which grows by its height while it shows.
+void CAudioControlPanel::ShowStatus(const QString& text)
+{
+    if (!HasWindow() || (m_status == nullptr && text.isEmpty()))
+        return;
+    if (m_status == nullptr) {
+        m_status = new QLabel(this);
+        m_status->setObjectName(QStringLiteral("timerStatus"));
+        m_status->setWordWrap(true);
+        m_heightWithoutStatus = height();
+    }
+    m_status->setText(text);
+    if (text.isEmpty()) {
+        m_status->hide();
+        setFixedHeight(m_heightWithoutStatus);
+        return;
+    }
+    const QRect margins = DialogUnitsToPixels(7, 0, 0, 4);
+    const int width = this->width() - 2 * margins.x();
+    const int lineHeight = m_status->heightForWidth(width);
+    m_status->setGeometry(margins.x(), m_heightWithoutStatus, width, lineHeight);
+    m_status->show();
+    setFixedHeight(m_heightWithoutStatus + lineHeight + margins.y() + margins.height());
 }
 
 void CAudioControlPanel::ShowPlayedStep(int step)

@@ -36,6 +36,8 @@ CVorlanApp*& TheApp()
 CVorlanApp::CVorlanApp() : m_player(m_currentChord, m_currentPlayback, m_timer, m_midi)
 {
     m_midi.SetPlayer(&m_player);
+    // The panel says when the beat runs without real-time priority.
+    m_timer.SetPriorityListener([this](bool realTime) { m_audioPanel.ShowTimerPriority(realTime); });
     TheApp() = this;
     platform::SetAppServices(this);
     OnCommand(platform::ID_APP_ABOUT, [this] { OnAppAbout(); });
@@ -47,6 +49,7 @@ CVorlanApp::~CVorlanApp()
     CloseAllDocuments();
     SetMainFrame(nullptr);
     m_player.Close();
+    m_timer.SetPriorityListener({});
     platform::SetAppServices(nullptr);
     if (TheApp() == this)
         TheApp() = nullptr;

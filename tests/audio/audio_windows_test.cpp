@@ -3,6 +3,7 @@
 #include "audio/audio_control_panel.h"
 #include "audio/midi_device_dlg.h"
 #include "audio/midi_out_device.h"
+#include "audio/player_timer.h"
 #include "audio/rhythm_player.h"
 #include "audio/song_chords.h"
 #include "diagram/chord_playback.h"
@@ -21,6 +22,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -408,6 +411,30 @@ TEST_F(AudioWindowsTest, AFirstStartOpensTheLastPortAndRemembersIt)
     EXPECT_FALSE(device.IsOpen());
     platform::SetBuiltInSynthSettings(
         {"file", (env.Root() / "out.wav").string(), platform::BuiltInSynthSettings{}.soundFont});
+}
+
+TEST_F(AudioWindowsTest, WithoutRealTimeTheFootOfThePanelSaysTheBeatMayWaver)
+{
+    const int height = panel.height();
+    const QWidget* lowest = Control<QWidget>(IDC_INSTRUMENT);
+    panel.ShowTimerPriority(true);
+    EXPECT_EQ(panel.StatusLine(), nullptr);
+    EXPECT_EQ(panel.height(), height);
+
+    // Heard on the timer's thread, shown on the panel's.
+    std::thread([this] { panel.ShowTimerPriority(false); }).join();
+    EXPECT_EQ(panel.StatusLine(), nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_NE(panel.StatusLine(), nullptr);
+    EXPECT_EQ(panel.StatusLine()->text(), CPlayerTimer::kNoRealTimeText);
+    EXPECT_TRUE(panel.StatusLine()->isVisibleTo(&panel));
+    EXPECT_GT(panel.height(), height);
+    EXPECT_GE(panel.StatusLine()->y(), lowest->geometry().bottom());
+    EXPECT_LE(panel.StatusLine()->geometry().bottom(), panel.height());
+
+    panel.ShowTimerPriority(true);
+    EXPECT_FALSE(panel.StatusLine()->isVisibleTo(&panel));
+    EXPECT_EQ(panel.height(), height);
 }
 
 } // namespace
