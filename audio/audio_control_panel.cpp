@@ -129,7 +129,10 @@ bool CAudioControlPanel::OnInitDialog()
     OnCommand(IDC_RESET, [this] { m_player.Reset(true); });
     OnCommand(IDC_PREVIOUS_CHORD, [this] { m_player.PrevChord(); });
     OnCommand(IDC_NEXT_CHORD, [this] { m_player.NextChord(); });
-    OnCommand(IDC_STRUM, [this] { m_player.Strum(kStrumVelocity); });
+    OnCommand(IDC_STRUM, [this] {
+        m_device.PrepareForUse();
+        m_player.Strum(kStrumVelocity);
+    });
     OnCommand(IDC_DEFINE_TEMPO, [this] { OnDefineTempo(); });
     OnCommand(IDC_DEFINE_BAR_LENGTH, [this] { OnDefineBarLength(); });
     OnCommand(IDC_DEFINE_STRUM, [this] { OnDefineStrum(); });
@@ -224,6 +227,7 @@ void CAudioControlPanel::ConnectPlayer()
     };
     view.showFields = [this] { OnGuiThread([this] { ShowFields(); }); };
     view.takeFields = [this] { TakeFields(); };
+    view.prepareOutput = [this] { m_device.PrepareForUse(); };
     view.message = [](std::string_view text) { platform::MessageBox(std::string(text)); };
     m_player.SetPlayerView(std::move(view));
 }
@@ -446,6 +450,7 @@ void CAudioControlPanel::OnPickPatternChanged()
 void CAudioControlPanel::OnInstrumentChanged()
 {
     const int instrument = ItemAs<QComboBox>(res::IDC_INSTRUMENT)->currentIndex();
+    m_device.PrepareForUse();
     m_player.SetInstrument(instrument);
     m_player.SendProgramChange(instrument);
     if (!m_player.Started() || m_player.Paused())

@@ -125,9 +125,6 @@ bool CVorlanApp::InitInstance()
     m_audioPanel.Create();
     m_midiDeviceDlg.Create();
 
-    // The remembered MIDI port.
-    m_midiDeviceDlg.OpenSelectedDevice();
-
     // The song named on the command line was shown before the tool windows existed: scan it now, so the
     // windows show its chords and key from the start.
     if (CVorlanView* view = ActiveSongView())
@@ -158,6 +155,10 @@ bool CVorlanApp::InitInstance()
     }
     MainFrame()->activateWindow();
     MainFrame()->UpdateCommandUI();
+
+    // The remembered MIDI port, opened once the windows are up: the built-in synthesizer's sound
+    // font takes as long to load as the rest of the start. The first sound waits for it.
+    m_midiDeviceDlg.OpenSelectedDeviceInBackground();
     return true;
 }
 
