@@ -2,8 +2,11 @@
 
 #include "chord_shape.h"
 
+#include <QFontMetricsF>
+#include <QHash>
 #include <QIcon>
 #include <QPainter>
+#include <QPainterPath>
 #include <QString>
 
 namespace fw {
@@ -39,23 +42,49 @@ void BumpEdge(QPainter& painter, const QRect& r)
     Ring(painter, r.adjusted(1, 1, -1, -1), kEdgeShadow, kEdgeHighlight);
 }
 
-void CentredText(QPainter& painter, const QRect& r, const std::string& text)
+void CentredText(QPainter& painter, const QRect& r, const std::string& text, DiagramLabels labels)
 {
-    painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip,
-                     QString::fromStdString(text));
+    const QString label = QString::fromStdString(text);
+    if (labels == DiagramLabels::Text) {
+        painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, label);
+        return;
+    }
+    // The outline of a label in a font, made once: a book draws the same few labels thousands
+    // of times. Placed where drawText would put it: centred on the advance and the line's height.
+    struct Outline
+    {
+        QPainterPath path; // from the baseline's start
+        double advance;
+        double height;
+        double ascent;
+    };
+    static QHash<QString, Outline> outlines;
+    const QString key = painter.font().key() + QLatin1Char('\n') +
+                        QString::number(painter.device()->logicalDpiY()) + QLatin1Char('\n') + label;
+    auto found = outlines.find(key);
+    if (found == outlines.end()) {
+        const QFontMetricsF metrics(painter.font(), painter.device());
+        Outline outline{QPainterPath(), metrics.horizontalAdvance(label), metrics.height(), metrics.ascent()};
+        outline.path.addText(QPointF(0, 0), painter.font(), label);
+        found = outlines.insert(key, outline);
+    }
+    const QPointF baseline(r.left() + (r.width() - found->advance) / 2,
+                           r.top() + (r.height() - found->height) / 2 + found->ascent);
+    const QPainterPath path = found->path.translated(baseline);
+    painter.fillPath(path, painter.pen().color());
 }
 
 } // namespace
 
 void DrawChordDiagram(QPainter& painter, const CChordShape& shape, int top, const QIcon& topIcon,
-                      const QIcon& frettedIcon)
+                      const QIcon& frettedIcon, DiagramLabels labels)
 {
     painter.save();
     painter.setBackgroundMode(Qt::TransparentMode);
 
     if (shape.BaseFret() != 0) {
         painter.setPen(Qt::black);
-        CentredText(painter, QRect(kFretLabelLeft, top, kCell, kCell), shape.FretLabel());
+        CentredText(painter, QRect(kFretLabelLeft, top, kCell, kCell), shape.FretLabel(), labels);
     }
 
     for (int b = 1; b <= 6; ++b) {
@@ -72,7 +101,8 @@ void DrawChordDiagram(QPainter& painter, const CChordShape& shape, int top, cons
         const int row = shape.FretRow(k);
         const int y = top + kCell * row;
         (row > 0 ? frettedIcon : topIcon).paint(&painter, QRect(x, y, kCell, kCell));
-        CentredText(painter, QRect(x + kLabelInset, y, kCell - kLabelInset, kCell), shape.StringLabels()[k]);
+        CentredText(painter, QRect(x + kLabelInset, y, kCell - kLabelInset, kCell), shape.StringLabels()[k],
+                    labels);
     }
     painter.restore();
 }

@@ -12,8 +12,14 @@ class CChordShape;
 // x 44 to 236 and y top + 16 to top + 208, and per string a 32 x 32 disc with the string's label
 // in yellow: `topIcon` at the nut for a string that is open, not played or fingered at the base
 // fret, `frettedIcon` on the fret line of a string fingered above it (CChordShape::FretRow). Text
-// is in the painter's font.
+// is in the painter's font: as text, or as the outlines of its letters, for a page whose own text
+// the labels must not mix with (a PDF's text is read and searched).
+enum class DiagramLabels
+{
+    Text,
+    Outlines,
+};
 void DrawChordDiagram(QPainter& painter, const CChordShape& shape, int top, const QIcon& topIcon,
-                      const QIcon& frettedIcon);
+                      const QIcon& frettedIcon, DiagramLabels labels = DiagramLabels::Text);
 
 } // namespace fw

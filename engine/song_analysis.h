@@ -30,6 +30,9 @@ struct SongAnalysis
     std::vector<PatternUse> pickUses;  // in text order
     int chordCursor = -1;              // index into chords, moved by the song view; -1 is none
 
+    // The title the song gives itself (ReadSongTitle); empty when it has none.
+    std::string title;
+
     bool operator==(const SongAnalysis&) const = default;
 };
 

@@ -1,6 +1,7 @@
 #include "block_text.h"
 #include "chord_word.h"
 #include "song_analysis.h"
+#include "song_title.h"
 #include "text_blocks_vector.h"
 #include "text_path.h"
 #include "work_text.h"
@@ -547,11 +548,13 @@ private:
 void ScanSong(std::string_view text, SongAnalysis& analysis)
 {
     SongScanner(text, analysis).Run();
+    analysis.title = ReadSongTitle(text);
 }
 
 void ScanSong(std::string_view text, SongAnalysis& analysis, const ChordBatches& chords)
 {
     SongScanner(text, analysis, &chords).Run();
+    analysis.title = ReadSongTitle(text);
 }
 
 SongAnalysis ScanSong(std::string_view text)

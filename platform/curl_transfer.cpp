@@ -49,7 +49,8 @@ size_t CurlTransfer::OnBody(char* data, size_t size, size_t count, void* self)
     transfer->m_progress = true;
     if (transfer->m_body)
         transfer->m_body(std::string_view(data, size * count));
-    return size * count;
+    // Fewer bytes than given end the transfer.
+    return transfer->m_cancelRequested ? 0 : size * count;
 }
 
 size_t CurlTransfer::OnHeader(char* data, size_t size, size_t count, void* self)
@@ -77,6 +78,8 @@ bool CurlTransfer::Start()
     m_started = true;
     m_done = false;
     m_stalled = false;
+    m_cancelRequested = false;
+    m_cancelled = false;
     m_result = CURLE_OK;
     m_wasConnected = false;
     m_connectedSeen = false;
@@ -103,6 +106,11 @@ bool CurlTransfer::Connected() const
 
 void CurlTransfer::Step()
 {
+    if (m_cancelRequested || (m_options.cancelled && *m_options.cancelled)) {
+        m_cancelled = true;
+        Finish(CURLE_ABORTED_BY_CALLBACK);
+        return;
+    }
     int running = 0;
     m_progress = false;
     if (curl_multi_perform(m_multi, &running) != CURLM_OK) {
@@ -112,6 +120,7 @@ void CurlTransfer::Step()
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(m_multi, &queued)) {
         if (message->msg == CURLMSG_DONE && message->easy_handle == m_easy) {
+            m_cancelled = m_cancelRequested;
             Finish(message->data.result);
             return;
         }
@@ -156,6 +165,8 @@ void CurlTransfer::RunToEnd()
 
 std::string CurlTransfer::ErrorText() const
 {
+    if (m_cancelled)
+        return "The transfer was stopped";
     if (m_stalled)
         return "Timeout was reached: no data received for " + std::to_string(m_options.stallTimeoutSeconds) +
                " seconds";

@@ -36,11 +36,15 @@ public:
     void RunUntil(const std::function<bool()>& ready);
     // Drives the transfer to its end.
     void RunToEnd();
+    // Ends the transfer from within a sink: it finishes as failed at the next step.
+    void Cancel() { m_cancelRequested = true; }
 
     bool Done() const { return m_done; }
     // The transfer's result once Done(); CURLE_OPERATION_TIMEDOUT after a stall.
     CURLcode Result() const { return m_result; }
     bool Stalled() const { return m_stalled; }
+    // True when Cancel or the options' cancel flag ended the transfer.
+    bool Cancelled() const { return m_cancelled; }
     // True once a connection to the server was made.
     bool Connected() const;
     // libcurl's own words for the failure, with the detail it gave.
@@ -59,6 +63,8 @@ private:
     bool m_started = false;
     bool m_done = false;
     bool m_stalled = false;
+    bool m_cancelRequested = false;
+    bool m_cancelled = false;
     CURLcode m_result = CURLE_OK;
     Sink m_body;
     Sink m_header;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -31,6 +32,9 @@ struct InternetOptions
     int connectTimeoutSeconds = 10;
     // A transfer with no byte received for this long is abandoned.
     int stallTimeoutSeconds = 30;
+    // Set by another thread to stop the client's calls: a running transfer gives up within a
+    // tenth of a second, as a failed one.
+    std::shared_ptr<const std::atomic<bool>> cancelled;
 };
 
 // The time-outs that InternetOptions starts with. Tests shorten them; the program never does.
@@ -89,10 +93,17 @@ public:
     virtual ~IFtpConnection() = default;
     // True when a fresh listing of the path's folder holds the path's file name.
     virtual bool FileListed(const std::string& path) = 0;
-    // Fetches the remote file into `localFile`. The local file is replaced only once the whole
-    // file has arrived; on failure it stays as it was, and `errorText` tells why.
+    // Fetches the remote file into `localFile`. The file arrives in a temporary file beside it
+    // (platform/new_file.h: a name nobody can plant a link at) and replaces the local file only
+    // once it is whole; on failure the local file stays as it was, and `errorText` tells why.
     virtual bool GetFile(const std::string& path, const std::filesystem::path& localFile,
                          std::string& errorText) = 0;
+    // The same for a file that must be new: it takes the name `localFile` only when nothing of
+    // that name is there, and never replaces or writes through what is. On failure `localError`
+    // is the errno value of a local failure (the temporary file, the disk, the name taken), or 0
+    // when the transfer itself failed.
+    virtual bool GetNewFile(const std::string& path, const std::filesystem::path& localFile,
+                            std::string& errorText, int& localError) = 0;
 };
 
 class IInternetClient

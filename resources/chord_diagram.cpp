@@ -12,11 +12,6 @@ using namespace platform;
 
 namespace {
 
-QColor DiscColor(int id)
-{
-    return id == IDI_TOP ? QColor(0, 100, 0) : QColor(139, 0, 0);
-}
-
 // A disc on a 32 x 32 grid scaled into `rect`: shaded from a highlight at the upper left, with a
 // darker rim.
 void PaintDisc(QPainter& painter, const QRectF& rect, const QColor& color)
@@ -83,11 +78,16 @@ const DialogTemplate& ChordDiagramDialog()
     return dialog;
 }
 
+QColor DiagramDiscColor(int id)
+{
+    return id == IDI_TOP ? QColor(0, 100, 0) : QColor(139, 0, 0);
+}
+
 QIcon DiagramIcon(int id)
 {
     if (id != IDI_TOP && id != IDI_FRETTED)
         return QIcon();
-    return QIcon(new DiscEngine(DiscColor(id)));
+    return QIcon(new DiscEngine(DiagramDiscColor(id)));
 }
 
 QPixmap DiagramIconPixmap(int id, qreal devicePixelRatio)

@@ -50,6 +50,17 @@ inline constexpr int ID_PLAY = 32804;
 inline constexpr int ID_RESET = 32806;
 inline constexpr int ID_MIDI_DEVICES = 32808;
 
+// The songbook: File > Export PDF (the current song) and File > Export Songbook, and the songbook
+// window's controls.
+inline constexpr int ID_EXPORT_PDF = 33120;
+inline constexpr int ID_EXPORT_SONGBOOK = 33121;
+inline constexpr int IDC_SONGBOOK_SONGS = 1120;
+inline constexpr int IDC_SONGBOOK_ADD_SONGS = 1121;
+inline constexpr int IDC_SONGBOOK_ADD_FOLDER = 1122;
+inline constexpr int IDC_SONGBOOK_REMOVE = 1123;
+inline constexpr int IDC_SONGBOOK_UP = 1124;
+inline constexpr int IDC_SONGBOOK_DOWN = 1125;
+
 // Controls.
 inline constexpr int IDC_SEMITONES = 1000;
 inline constexpr int IDC_CURRENT_KEY = 1002;

@@ -9,6 +9,7 @@
 #include "poll_socket.h"
 #include "resources/program_resources.h"
 #include "resources/resource_ids.h"
+#include "search/download_file.h"
 #include "search/logic/connection_state.h"
 #include "search/logic/file_request.h"
 #include "search/logic/link_text.h"
@@ -97,15 +98,6 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
-
-// `name` in `folder`, or the first numbered form of it that no file has yet.
-std::filesystem::path FreePath(const std::filesystem::path& folder, const std::string& name)
-{
-    return folder / FreeFileName(name, [&folder](const std::string& candidate) {
-               std::error_code ec;
-               return std::filesystem::exists(std::filesystem::symlink_status(folder / candidate, ec));
-           });
-}
 
 } // namespace
 
@@ -597,7 +589,7 @@ void CSearchInternetDlg::DownloadByFtp(const std::string& title)
         const std::filesystem::path folder = platform::MapPath(kFtpFolder);
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
-        const std::filesystem::path local = FreePath(folder, LocalFileName(m_filePath));
+        const std::filesystem::path local = FreePathIn(folder, LocalFileName(m_filePath));
 
         platform::InternetOptions options = platform::DefaultInternetOptions(kFtpAgent);
         options.stallTimeoutSeconds = DownloadStallSeconds();
@@ -622,7 +614,8 @@ void CSearchInternetDlg::DownloadByFtp(const std::string& title)
                 Show(kCannotFind);
                 Log(kLogLow, kCannotFindLog);
             }
-            const bool fetched = ftp->GetFile(m_filePath, local, error);
+            int localError = 0;
+            const bool fetched = ftp->GetNewFile(m_filePath, local, error, localError);
             ftp.reset();
             client.reset();
             if (fetched) {
@@ -643,19 +636,20 @@ void CSearchInternetDlg::SaveAndOpenFile(const std::string& response, const std:
 {
     // A fetched file never replaces one that is there: it takes the next free name instead.
     const std::string name = LocalFileName(filePath);
-    std::error_code ec;
-    const std::filesystem::path file = FreePath(std::filesystem::current_path(ec), name);
-    std::FILE* out = std::fopen(file.c_str(), "wbx");
-    bool written = out != nullptr && std::fwrite(response.data(), 1, response.size(), out) == response.size();
-    if (out != nullptr)
-        written = std::fclose(out) == 0 && written;
-    if (!written) {
-        if (out != nullptr)
-            std::filesystem::remove(file, ec);
-        Show(Formatted(kCannotWrite, file.filename().string()));
+    const SavedDownload saved = SaveNewFile(DownloadFolder(), name, response);
+    if (saved.error != 0) {
+        Show(Formatted(kCannotWrite, name));
         return;
     }
-    OpenSong(file.string());
+    OpenSong(saved.path.string());
+}
+
+std::filesystem::path CSearchInternetDlg::DownloadFolder() const
+{
+    if (!m_downloadFolder.empty())
+        return m_downloadFolder;
+    std::error_code ec;
+    return std::filesystem::current_path(ec);
 }
 
 void CSearchInternetDlg::OpenSong(const std::string& file)

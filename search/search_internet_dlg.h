@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,11 @@ public:
     void OnStopDownload();
     void OnSocketStatus(int code, unsigned long long socket);
     void OnSocketText(int code, const QByteArray& text);
+
+    // The folder that files fetched over HTTP go to, made when the first one arrives; the current
+    // folder until it is set.
+    void SetDownloadFolder(std::filesystem::path folder) { m_downloadFolder = std::move(folder); }
+    std::filesystem::path DownloadFolder() const;
 
     CPollSocket* TransferSocket() const { return m_socket.get(); }
     // The text received on the current connection, as it stands.
@@ -124,6 +130,7 @@ private:
     int m_connectedState = 0;
     bool m_redirect = false;
     CResultSnapshot m_snapshot;
+    std::filesystem::path m_downloadFolder;
 };
 
 } // namespace fw

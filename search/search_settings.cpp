@@ -8,36 +8,28 @@
 
 namespace fw {
 
-std::string SearchSetting(const char* name, const std::string& fallback, bool writeBack)
-{
-    std::string value;
-    if (GetRegistryString(kProductKey, name, value))
-        return value;
-    if (writeBack)
-        SetRegistryString(kProductKey, name, fallback);
-    return fallback;
-}
-
 LinkHosts LinkHostsFromSettings(bool writeBack)
 {
-    return LinkHosts{SearchSetting(kSongSearchSiteSetting, kDefaultSongSearchSite, writeBack),
-                     SearchSetting(kChordArchiveSetting, kDefaultChordArchive, writeBack),
-                     SearchSetting(kChordArchivePrintSetting, kDefaultChordArchivePrint, writeBack)};
+    return LinkHosts{
+        SettingOrDefault(kProductKey, kSongSearchSiteSetting, kDefaultSongSearchSite, writeBack),
+        SettingOrDefault(kProductKey, kChordArchiveSetting, kDefaultChordArchive, writeBack),
+        SettingOrDefault(kProductKey, kChordArchivePrintSetting, kDefaultChordArchivePrint, writeBack)};
 }
 
 std::string FileRequestFromAddress()
 {
-    return SearchSetting(kFromAddressSetting, res::kRequestFromAddress);
+    return SettingOrDefault(kProductKey, kFromAddressSetting, res::kRequestFromAddress);
 }
 
 std::string AnonymousFtpAddress()
 {
-    return SearchSetting(kFtpAddressSetting, res::kContactAddress);
+    return SettingOrDefault(kProductKey, kFtpAddressSetting, res::kContactAddress);
 }
 
 int DownloadStallSeconds()
 {
-    const std::string text = SearchSetting(kStallSecondsSetting, std::to_string(kDefaultStallSeconds));
+    const std::string text =
+        SettingOrDefault(kProductKey, kStallSecondsSetting, std::to_string(kDefaultStallSeconds));
     return std::max(1, LeadingInteger(text));
 }
 

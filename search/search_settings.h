@@ -23,10 +23,6 @@ inline constexpr const char* kDefaultChordArchive = "chords.archive.example";
 inline constexpr const char* kDefaultChordArchivePrint = "print.chords.archive.example";
 inline constexpr int kDefaultStallSeconds = 30;
 
-// A setting's text, or `fallback` when it is not set; with `writeBack` the fallback is then
-// stored, as the program's settings are on first use.
-std::string SearchSetting(const char* name, const std::string& fallback, bool writeBack = true);
-
 LinkHosts LinkHostsFromSettings(bool writeBack = true);
 std::string FileRequestFromAddress();
 std::string AnonymousFtpAddress();

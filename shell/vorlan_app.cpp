@@ -11,6 +11,7 @@
 #include "resources/program_resources.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
+#include "songbook_export.h"
 #include "support/log.h"
 #include "support/settings_store.h"
 #include "update/program_replacement.h"
@@ -41,6 +42,7 @@ CVorlanApp::CVorlanApp() : m_player(m_currentChord, m_currentPlayback, m_timer, 
     TheApp() = this;
     platform::SetAppServices(this);
     OnCommand(platform::ID_APP_ABOUT, [this] { OnAppAbout(); });
+    OnCommand(res::ID_EXPORT_SONGBOOK, [this] { ExportSongbook(MainFrame()); });
 }
 
 CVorlanApp::~CVorlanApp()
@@ -112,6 +114,8 @@ bool CVorlanApp::InitInstance()
     // The song folder becomes the current folder, so that songs saved under a bare name (a
     // download) land there; without it the program stays where it is.
     std::error_code ec;
+    // Downloads go into the song folder, which they make when it is not there yet.
+    m_searchDlg.SetDownloadFolder(std::filesystem::absolute(kSongFolder, ec));
     std::filesystem::create_directory(kSongFolder, ec);
     std::filesystem::current_path(kSongFolder, ec);
 

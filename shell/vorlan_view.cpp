@@ -9,6 +9,7 @@
 #include "platform/window/shell_open.h"
 #include "resources/product.h"
 #include "resources/resource_ids.h"
+#include "songbook_export.h"
 #include "vorlan_app.h"
 #include "vorlan_doc.h"
 
@@ -34,6 +35,7 @@ CVorlanView::CVorlanView()
     OnCommand(ID_TRANSPOSE_SONG, [this] { OnTransposeSong(); });
     OnCommand(ID_MASK_LONE_AS, [this] { OnMaskLoneAs(); });
     OnCommand(ID_REPLACE_LOWER_CASE, [this] { OnReplaceLowerCaseChords(); });
+    OnCommand(ID_EXPORT_PDF, [this] { ExportSongPdf(*this); });
 
     OnCommand(ID_TRANSPOSITION_KEY, [] { App().KeyDlg().ToggleVisible(); });
     OnUpdateCommand(ID_TRANSPOSITION_KEY,

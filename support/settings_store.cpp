@@ -101,4 +101,15 @@ bool DeleteRegistryValue(const std::string& key, const std::string& name)
     return RemoveRegistryValue(key, name) == 0;
 }
 
+std::string SettingOrDefault(const std::string& key, const char* name, const std::string& fallback,
+                             bool writeBack)
+{
+    std::string value;
+    if (GetRegistryString(key, name, value))
+        return value;
+    if (writeBack)
+        SetRegistryString(key, name, fallback);
+    return fallback;
+}
+
 } // namespace fw

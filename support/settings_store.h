@@ -43,4 +43,10 @@ bool DeleteRegistryValue(const std::string& key, const std::string& name);
 int WriteRegistryString(const std::string& key, const std::string& name, const std::string& value);
 int RemoveRegistryValue(const std::string& key, const std::string& name);
 
+// The text of the value `name` of `key`, or `fallback` when it is not set (GetRegistryString);
+// with `writeBack` the fallback is then stored, as every setting is on its first use, so that the
+// settings file shows the values in force.
+std::string SettingOrDefault(const std::string& key, const char* name, const std::string& fallback,
+                             bool writeBack = true);
+
 } // namespace fw

@@ -4,6 +4,7 @@
 #include "diagram_usage.h"
 #include "qt_tool.h"
 #include "search_usage.h"
+#include "songbook_usage.h"
 
 #include <array>
 
@@ -36,9 +37,17 @@ int RunSearchInQtTool(Args args)
 
 const Command kSearchHandOver{"search", kSearchUsage, RunSearchInQtTool};
 
+int RunSongbookInQtTool(Args args)
+{
+    return HandOverToQtTool("songbook", args);
+}
+
+const Command kSongbookHandOver{"songbook", kSongbookUsage, RunSongbookInQtTool};
+
 const std::array kCommands{
-    &kScanCommand,   &kTransposeCommand, &kLowerCommand,  &kKeyCommand,     &kShapeCommand, &kDiagramHandOver,
-    &kRenderCommand, &kSettingsCommand,  &kConfigCommand, &kResultsCommand, &kQueryCommand, &kSearchHandOver,
+    &kScanCommand,     &kTransposeCommand, &kLowerCommand,     &kKeyCommand,    &kShapeCommand,
+    &kDiagramHandOver, &kRenderCommand,    &kSettingsCommand,  &kConfigCommand, &kResultsCommand,
+    &kQueryCommand,    &kSearchHandOver,   &kSongbookHandOver,
 };
 
 } // namespace

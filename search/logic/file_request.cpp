@@ -47,7 +47,7 @@ std::string ExtractPreBlocks(std::string_view response)
 
 std::string LocalFileName(std::string_view remotePath)
 {
-    const std::string name = FileNameOf(remotePath);
+    const std::string name = LastPathComponent(remotePath);
     const bool control = std::any_of(name.begin(), name.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return byte < 0x20 || byte == 0x7F;
@@ -57,16 +57,21 @@ std::string LocalFileName(std::string_view remotePath)
     return name;
 }
 
-std::string FreeFileName(const std::string& name, const std::function<bool(const std::string&)>& exists)
+std::string NumberedFileName(const std::string& name, unsigned n)
 {
-    if (!exists(name))
+    if (n < 2)
         return name;
     const std::size_t dot = name.rfind('.');
     const bool hasExtension = dot != std::string::npos && dot > 0;
     const std::string stem = hasExtension ? name.substr(0, dot) : name;
     const std::string extension = hasExtension ? name.substr(dot) : std::string();
-    for (unsigned n = 2;; ++n) {
-        std::string candidate = stem + " (" + std::to_string(n) + ")" + extension;
+    return stem + " (" + std::to_string(n) + ")" + extension;
+}
+
+std::string FreeFileName(const std::string& name, const std::function<bool(const std::string&)>& exists)
+{
+    for (unsigned n = 1;; ++n) {
+        std::string candidate = NumberedFileName(name, n);
         if (!exists(candidate))
             return candidate;
     }

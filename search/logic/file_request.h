@@ -17,9 +17,15 @@ std::string BuildFileRequest(std::string_view path, std::string_view fromAddress
 // followed by "\n"; the whole response when it has no complete block.
 std::string ExtractPreBlocks(std::string_view response);
 
-// The name a fetched file gets in its folder: the file name of the remote path, or "temp.crd"
-// when that cannot name a plain file there (empty, ".", "..", or holding a control byte).
+// The name a fetched file gets in its folder: one path component, the text after the last "/" or
+// backslash of the remote path, or "temp.crd" when that cannot name a plain file there (empty,
+// ".", "..", or holding a control byte). So a remote path can never name a file outside the
+// folder, whatever separators, ".." or absolute parts it holds.
 std::string LocalFileName(std::string_view remotePath);
+
+// `name` numbered: "stem (n).ext" ("a.b (2).txt", "README (2)", ".hidden (2)"); `name` itself for n
+// below 2.
+std::string NumberedFileName(const std::string& name, unsigned n);
 
 // `name` when `exists` says it is free, else the first free "stem (2).ext", "stem (3).ext", ...
 std::string FreeFileName(const std::string& name, const std::function<bool(const std::string&)>& exists);

@@ -192,6 +192,12 @@ std::string FileNameOf(std::string_view path)
     return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
+std::string LastPathComponent(std::string_view path)
+{
+    const std::size_t cut = path.find_last_of("/\\");
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
 NormalisedLink NormaliseLink(std::string_view rawLink, std::string_view server, const LinkHosts& hosts)
 {
     std::string link(rawLink);

@@ -17,8 +17,13 @@ namespace fw {
 // Runs in O(n log n), however many passes the text needs.
 std::string PercentDecode(std::string_view text);
 
-// The text after the last backslash, else after the last "/", else the whole path.
+// The text after the last backslash, else after the last "/", else the whole path. This is the
+// name a result shows; it may still hold a "/" (see LastPathComponent).
 std::string FileNameOf(std::string_view path);
+
+// The text after the last "/" or backslash, whichever comes later; the whole path when it has
+// neither. It never holds a separator of either kind.
+std::string LastPathComponent(std::string_view path);
 
 // The host names that NormaliseLink rewrites by (settings of the search window). An empty name
 // matches nothing.

@@ -68,13 +68,16 @@ std::string_view TrimBelowZero(std::string_view link)
     return link;
 }
 
+// The rule looks at the name the file would get, the last component of the decoded link: an
+// extension in a folder's name, or before a separator that decoding produces, does not count.
 bool MatchesExtensionRule(std::string_view link)
 {
     if (link.size() <= 3)
         return false;
+    const std::string name = LastPathComponent(PercentDecode(link));
     constexpr std::array<std::string_view, 4> kExtensions{".txt", ".crd", ".pro", ".chopro"};
-    return std::any_of(kExtensions.begin(), kExtensions.end(), [link](std::string_view extension) {
-        const std::size_t at = link.find(extension);
+    return std::any_of(kExtensions.begin(), kExtensions.end(), [&name](std::string_view extension) {
+        const std::size_t at = name.find(extension);
         return at != kNone && at > 0;
     });
 }

@@ -44,8 +44,10 @@ inline constexpr std::size_t kMaxResults = 10000;
 // then the text of the table cell that the nearest "<TR><TD>" before the anchor starts, up to
 // "</TD>". No such cell gives no entry.
 //
-// Any other page lists a link longer than three characters whose first ".txt", ".crd", ".pro" or
-// ".chopro" (case as written) lies after its first character, with the title percent-decoded.
+// Any other page lists a link longer than three characters whose file name (LastPathComponent of
+// the percent-decoded link, the name a download would get) holds ".txt", ".crd", ".pro" or
+// ".chopro" (case as written), the first occurrence after its first character, with the title
+// percent-decoded.
 ResultPage ParseResultPage(std::string_view response, std::string_view server, std::string_view country,
                            bool redirect);
 

@@ -4,11 +4,13 @@
 #include "platform/test_environment.h"
 #include "platform/test_files.h"
 
+#include <cerrno>
 #include <chrono>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fw::platform {
@@ -336,6 +338,54 @@ TEST_F(FtpClientTest, AFailedFetchLeavesTheLocalFileAsItWas)
     EXPECT_EQ(test::ReadFileBytes(local), "keep me");
     for (const auto& entry : std::filesystem::directory_iterator(env.Root()))
         EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr(".part")));
+}
+
+// The file arrives under a name nobody could know beforehand: a link planted at the name the
+// fetch once used is neither followed nor replaced.
+TEST_F(FtpClientTest, ALinkPlantedAtTheTemporaryNameIsNotFollowed)
+{
+    auto connection = Login(true);
+    ASSERT_NE(connection, nullptr) << errorText;
+    const auto local = env.Root() / "crd" / "wonderwall.crd";
+    test::WriteFileBytes(env.Root() / "victim", "precious");
+    std::filesystem::create_directories(local.parent_path());
+    std::filesystem::path planted = local;
+    planted += ".part" + std::to_string(::getpid());
+    std::filesystem::create_symlink(env.Root() / "victim", planted);
+    ASSERT_TRUE(connection->GetFile("/songs/wonderwall.crd", local, errorText)) << errorText;
+    EXPECT_EQ(test::ReadFileBytes(local), kSong);
+    EXPECT_EQ(test::ReadFileBytes(env.Root() / "victim"), "precious");
+    EXPECT_TRUE(std::filesystem::is_symlink(planted));
+    for (const auto& entry : std::filesystem::directory_iterator(env.Root() / "crd"))
+        EXPECT_TRUE(entry.path() == local || entry.path() == planted) << entry.path();
+}
+
+// A new file never takes the place of what is there, a planted link included; the failure is
+// told as a local one.
+TEST_F(FtpClientTest, ANewFileNeverReplacesWhatIsThere)
+{
+    auto connection = Login(true);
+    ASSERT_NE(connection, nullptr) << errorText;
+    const auto folder = env.Root() / "crd";
+    test::WriteFileBytes(folder / "mine.crd", "my own song");
+    test::WriteFileBytes(env.Root() / "victim", "precious");
+    std::filesystem::create_symlink(env.Root() / "victim", folder / "planted.crd");
+    int localError = 0;
+    for (const char* name : {"mine.crd", "planted.crd"}) {
+        EXPECT_FALSE(connection->GetNewFile("/songs/wonderwall.crd", folder / name, errorText, localError));
+        EXPECT_EQ(localError, EEXIST) << name;
+    }
+    EXPECT_EQ(test::ReadFileBytes(folder / "mine.crd"), "my own song");
+    EXPECT_EQ(test::ReadFileBytes(env.Root() / "victim"), "precious");
+
+    EXPECT_FALSE(connection->GetNewFile("/songs/missing.crd", folder / "gone.crd", errorText, localError));
+    EXPECT_EQ(localError, 0);
+    EXPECT_FALSE(errorText.empty());
+    ASSERT_TRUE(connection->GetNewFile("/songs/wonderwall.crd", folder / "new.crd", errorText, localError))
+        << errorText;
+    EXPECT_EQ(test::ReadFileBytes(folder / "new.crd"), kSong);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 3);
 }
 
 // A login that fails carries the client's own words for the reason.

@@ -59,6 +59,13 @@ TEST(LocalFileName, IsThePathsFileNameWhenItNamesAPlainFile)
         {"/dir/bad\x7Fname.txt", "temp.crd"},
         {"/dir/.hidden", ".hidden"},
         {"/dir/C:name.txt", "C:name.txt"}, // only a plain name in the folder on this system
+        // Whatever separators, ".." or absolute parts the path holds, the name is its last part.
+        {"/x\\/home/u/evil.crd", "evil.crd"},
+        {"/x\\../../evil.crd", "evil.crd"},
+        {"/a.crd\\/home/u/.config/autostart/x.desktop", "x.desktop"},
+        {"C:\\songs\\tune.crd", "tune.crd"},
+        {"/dir/..\\", "temp.crd"},
+        {"/dir\\..", "temp.crd"},
     };
     for (const auto& [path, name] : cases)
         EXPECT_EQ(LocalFileName(path), name) << path;

@@ -109,9 +109,13 @@ inline ResultPage ParseResultPage(const std::string& r, const std::string& serve
             }
             continue;
         }
+        std::string name = PercentDecode(link);
+        const std::size_t separator = name.find_last_of("/\\");
+        if (separator != none)
+            name = name.substr(separator + 1);
         bool extension = false;
         for (const char* ext : {".txt", ".crd", ".pro", ".chopro"}) {
-            const std::size_t at = link.find(ext);
+            const std::size_t at = name.find(ext);
             extension = extension || (at != none && at > 0);
         }
         if (link.size() > 3 && extension) {

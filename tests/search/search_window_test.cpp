@@ -225,6 +225,94 @@ TEST_F(SearchWindowTest, SearchNowListsTheChordFilesAndADoubleClickOpensOneAsASo
     EXPECT_TRUE(asked.empty()) << asked.front();
 }
 
+// A link's text decides only the file's name, never its folder: separators of either kind, ".."
+// and absolute parts are cut off, and a link that names no chord file once cut is not listed.
+TEST_F(SearchWindowTest, ADownloadedFileStaysInItsFolderWhateverItsLinkSays)
+{
+    const std::vector<std::string> evil = {"/x\\/home/u/evil.crd", "/x\\../../evil.crd",
+                                           "/a.crd\\/home/u/.config/autostart/x.desktop"};
+    std::map<std::string, std::string> served;
+    std::string page;
+    for (const std::string& path : evil) {
+        served[path] = kOk + "<pre>from " + path + "</pre>";
+        page += "<a href=\"http://127.0.0.2" + path + "\">" + path + "</a>\n";
+    }
+    TestServer files(FileHost("127.0.0.2", served));
+    TestServer search(SearchHost(page));
+    StartWithServers({{"127.0.0.1", "/q?%s"}});
+    const std::filesystem::path folder = Search().DownloadFolder();
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    ASSERT_EQ(Results()->count(), 2);
+    for (int row = 0; row < 2; ++row) {
+        Results()->setCurrentRow(row);
+        Click(IDC_DOWNLOAD);
+        ASSERT_TRUE(UntilIdle());
+    }
+    // The list is sorted: the second link comes first.
+    EXPECT_EQ(ReadFileBytes(folder / "evil.crd"), "from " + evil[1] + "\n");
+    EXPECT_EQ(ReadFileBytes(folder / "evil (2).crd"), "from " + evil[0] + "\n");
+
+    // A redirect that the search host answers with leads to the same folder, without a click.
+    TestServer redirect(SearchHost("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.2" + evil[0] +
+                                       "\r\n\r\n<a href=\"http://127.0.0.2" + evil[0] + "\">moved</a>",
+                                   "127.0.0.3"));
+    Servers()->setEditText("127.0.0.3");
+    Search("x");
+    ASSERT_TRUE(RunUntil([&] { return std::filesystem::exists(folder / "evil (3).crd"); }));
+    ASSERT_TRUE(UntilIdle());
+
+    std::vector<std::string> made;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Env().Root())) {
+        const std::string name = entry.path().filename().string();
+        if (name.find("evil") != std::string::npos || name == "x.desktop")
+            made.push_back(entry.path().lexically_relative(folder).string());
+    }
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"evil (2).crd", "evil (3).crd", "evil.crd"}));
+    EXPECT_EQ(files.Requests().size(), 3u);
+    EXPECT_TRUE(asked.empty()) << asked.front();
+}
+
+// The same over FTP, where the file arrives in a temporary file beside its place first.
+TEST_F(SearchWindowTest, AnFtpDownloadStaysInItsFolderWhateverItsLinkSays)
+{
+    const std::filesystem::path served = Env().Root() / "ftp";
+    WriteFileBytes(served / "x\\" / "home" / "u" / "evil.crd", "first");
+    WriteFileBytes(served / "evil.crd", "second");
+    WriteFileBytes(served / "x\\.." / "evil.crd", "second");
+    LoopbackFtpServer ftp(served, 21);
+    TestServer search(
+        SearchHost("<a href=\"ftp://127.0.0.1/x\\/home/u/evil.crd\">a</a>"
+                   "<a href=\"ftp://127.0.0.1/x\\../../evil.crd\">b</a>"
+                   "<a href=\"ftp://127.0.0.1/a.crd\\/home/u/.config/autostart/x.desktop\">c</a>"));
+    SetRegistryString(kProductKey, "DownloadStallSeconds", "5");
+    StartWithServers({{"127.0.0.1", "/q?%s"}});
+    // A link planted where the first download would go is passed over, its target untouched.
+    WriteFileBytes(Env().Root() / "victim", "precious");
+    std::filesystem::create_directories(Env().DataFolder());
+    std::filesystem::create_symlink(Env().Root() / "victim", Env().DataFolder() / "evil.crd");
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    ASSERT_EQ(Results()->count(), 2);
+    for (int row = 0; row < 2; ++row) {
+        Results()->setCurrentRow(row);
+        Click(IDC_DOWNLOAD);
+        ASSERT_TRUE(RunUntil([this] { return Enabled(IDC_SEARCH_NOW) && !Enabled(IDC_STOP_DOWNLOAD); }));
+    }
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    EXPECT_EQ(ReadFileBytes(Env().DataFolder() / "evil (2).crd"), "first");
+    EXPECT_EQ(ReadFileBytes(Env().DataFolder() / "evil (3).crd"), "second");
+    EXPECT_EQ(ReadFileBytes(Env().Root() / "victim"), "precious");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Env().Root())) {
+        const std::string name = entry.path().filename().string();
+        const bool allowed = entry.path().parent_path() == Env().DataFolder() ||
+                             entry.path().string().rfind(served.string(), 0) == 0;
+        EXPECT_TRUE(allowed || name.find("evil") == std::string::npos) << entry.path();
+        EXPECT_EQ(name.find(".part"), std::string::npos) << entry.path();
+    }
+}
+
 TEST_F(SearchWindowTest, ADownloadNeverReplacesAFileOfTheSameName)
 {
     TestServer files(

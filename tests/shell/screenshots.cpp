@@ -1,7 +1,7 @@
 // Makes the screenshots of the program's windows: the splash window, the main window with a song,
 // the key dialog, the Chords Used window, the chord diagram, the audio control panel, the MIDI
-// device window, the search window (plain and for advanced users), the status message window and
-// the About box, as PNG files. The user guide shows them.
+// device window, the search window (plain and for advanced users), the status message window, the
+// songbook window and the About box, as PNG files. The user guide shows them.
 //
 //     fw_screenshots SONG OUTPUT_FOLDER
 //
@@ -10,6 +10,7 @@
 #include "resources/program_resources.h"
 #include "resources/resource_ids.h"
 #include "shell/about_dlg.h"
+#include "shell/songbook_export.h"
 #include "shell/vorlan_app.h"
 #include "support/settings_store.h"
 #include "update/splash_dlg.h"
@@ -83,6 +84,14 @@ int main(int argc, char* argv[])
         fw::CSplashDlg splash;
         splash.Create();
         save(splash, "splash-window.png");
+    }
+    {
+        // The songbook window with the song in it.
+        fw::CSongbookDlg songbook(&frame);
+        songbook.AddSongs({song});
+        songbook.show();
+        QCoreApplication::processEvents();
+        save(songbook, "songbook-window.png");
     }
     fw::CAboutDlg about(app.VersionText());
     about.Create();

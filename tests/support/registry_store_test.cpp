@@ -60,6 +60,29 @@ INSTANTIATE_TEST_SUITE_P(Values, RegistryReadTest,
                                            ReadCase{"4000 bytes", std::string(4000, 'a'), false}),
                          test::ParamNames<ReadCase>([](const ReadCase& c) { return c.what; }));
 
+// A setting that is not set reads as its default, which is stored unless the caller only looks.
+TEST_F(RegistryStoreTest, ASettingNotSetReadsAsItsDefaultWhichIsStored)
+{
+    EXPECT_EQ(SettingOrDefault(kProductKey, "FRWServer", "config.example", false), "config.example");
+    std::string value;
+    EXPECT_FALSE(GetRegistryString(kProductKey, "FRWServer", value));
+
+    EXPECT_EQ(SettingOrDefault(kProductKey, "FRWServer", "config.example"), "config.example");
+    ASSERT_TRUE(GetRegistryString(kProductKey, "FRWServer", value));
+    EXPECT_EQ(value, "config.example");
+
+    // A value that is set wins, and an empty one counts as not set. Any key serves.
+    ASSERT_TRUE(SetRegistryString(kProductKey, "FRWServer", "mine.example"));
+    EXPECT_EQ(SettingOrDefault(kProductKey, "FRWServer", "config.example"), "mine.example");
+    ASSERT_TRUE(SetRegistryString(kProductKey, "FRWServer", ""));
+    EXPECT_EQ(SettingOrDefault(kProductKey, "FRWServer", "config.example"), "config.example");
+    ASSERT_TRUE(GetRegistryString(kProductKey, "FRWServer", value));
+    EXPECT_EQ(value, "config.example");
+    EXPECT_EQ(SettingOrDefault(kSynthKey, "FRWServer", "synth.example"), "synth.example");
+    ASSERT_TRUE(GetRegistryString(kSynthKey, "FRWServer", value));
+    EXPECT_EQ(value, "synth.example");
+}
+
 TEST_F(RegistryStoreTest, MissingKeyReadsAsNotSetAndClearsTheValue)
 {
     std::string value = "left over";
