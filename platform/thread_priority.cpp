@@ -71,14 +71,19 @@ sd_bus* OpenBus()
     return bus;
 }
 
-template <typename T> T KitProperty(sd_bus* bus, const char* name, char type, T fallback)
+// A property of the service into `value`, `fallback` when the service does not have it; false
+// when there is no such service on the bus at all.
+template <typename T> bool KitProperty(sd_bus* bus, const char* name, char type, T fallback, T& value)
 {
-    T value{};
     sd_bus_error error = SD_BUS_ERROR_NULL;
     const int r =
         sd_bus_get_property_trivial(bus, kKitService, kKitPath, kKitInterface, name, &error, type, &value);
+    const bool absent = r < 0 && (sd_bus_error_has_name(&error, SD_BUS_ERROR_SERVICE_UNKNOWN) ||
+                                  sd_bus_error_has_name(&error, SD_BUS_ERROR_NAME_HAS_NO_OWNER));
     sd_bus_error_free(&error);
-    return r >= 0 ? value : fallback;
+    if (r < 0)
+        value = fallback;
+    return !absent;
 }
 
 // Lowers the process's RLIMIT_RTTIME to `usec` (soft and hard), as RealtimeKit requires; a lower
@@ -107,12 +112,14 @@ bool AskRealtimeKit(pid_t thread, int priority)
         g_kitRefused = true;
         return false;
     }
-    const auto maxPriority =
-        KitProperty<std::int32_t>(bus, "MaxRealtimePriority", 'i', kKitDefaultMaxPriority);
-    const auto rttime = KitProperty<std::int64_t>(bus, "RTTimeUSecMax", 'x', kKitDefaultRttimeUsec);
+    // Without the service the process's limit stays as it is.
+    std::int32_t maxPriority = 0;
+    std::int64_t rttime = 0;
+    const bool present = KitProperty(bus, "MaxRealtimePriority", 'i', kKitDefaultMaxPriority, maxPriority) &&
+                         KitProperty(bus, "RTTimeUSecMax", 'x', kKitDefaultRttimeUsec, rttime);
     priority = std::min(priority, static_cast<int>(maxPriority));
     bool granted = false;
-    if (priority >= 1 && LimitRealtimeRun(rttime)) {
+    if (present && priority >= 1 && LimitRealtimeRun(rttime)) {
         sd_bus_error error = SD_BUS_ERROR_NULL;
         const int r = sd_bus_call_method(bus, kKitService, kKitPath, kKitInterface, "MakeThreadRealtime",
                                          &error, nullptr, "tu", static_cast<std::uint64_t>(thread),

@@ -234,11 +234,17 @@ TEST_F(ThreadPriorityTest, WithoutRealTimeTheBestNiceLevelTheUserMaySet)
         if (c.service != nullptr) {
             ASSERT_TRUE(ownBus.StartRealtimeKit(c.service, 20, 200000));
         }
+        rlimit before{};
+        ::getrlimit(RLIMIT_RTTIME, &before);
         const Outcome outcome = Raise({.nice = c.niceLimit}, c.onBus ? ownBus.Address() : NoBus());
         for (int k = 0; k < kThreads; ++k) {
             EXPECT_EQ(outcome.priority[k], c.priority);
             EXPECT_EQ(outcome.nice[k], c.nice);
             EXPECT_EQ(outcome.policy[k], SCHED_OTHER);
+        }
+        // Lowered for a service that was asked; without one it stays.
+        if (c.service == nullptr) {
+            EXPECT_EQ(outcome.rttimeHard, before.rlim_max);
         }
         std::size_t requests = 0;
         for (const std::string& line : ownBus.Requests())
