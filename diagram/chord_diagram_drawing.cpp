@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QString>
+#include <QTransform>
 
 namespace fw {
 namespace {
@@ -74,19 +75,23 @@ void CentredText(QPainter& painter, const QRect& r, const std::string& text, Dia
     painter.fillPath(path, painter.pen().color());
 }
 
+// Left-handed, x becomes kMirror - x: the grid's middle stays where it is.
+constexpr int kMirror = 2 * kGridLeft + 6 * kCell;
+
+// A rectangle of the right-handed picture at its place in the picture drawn.
+QRect Placed(const QRect& r, bool leftHanded)
+{
+    return leftHanded ? QRect(kMirror - r.left() - r.width(), r.top(), r.width(), r.height()) : r;
+}
+
 } // namespace
 
-void DrawChordDiagram(QPainter& painter, const CChordShape& shape, int top, const QIcon& topIcon,
-                      const QIcon& frettedIcon, DiagramLabels labels)
+void DrawChordDiagramGrid(QPainter& painter, const CChordShape& shape, int top, const QIcon& topIcon,
+                          const QIcon& frettedIcon, bool leftHanded)
 {
     painter.save();
-    painter.setBackgroundMode(Qt::TransparentMode);
-
-    if (shape.BaseFret() != 0) {
-        painter.setPen(Qt::black);
-        CentredText(painter, QRect(kFretLabelLeft, top, kCell, kCell), shape.FretLabel(), labels);
-    }
-
+    if (leftHanded)
+        painter.setWorldTransform(QTransform(-1, 0, 0, 1, kMirror, 0) * painter.worldTransform());
     for (int b = 1; b <= 6; ++b) {
         const int left = kGridLeft + kCell * (b - 1);
         BumpEdge(painter, QRect(QPoint(left, top + 16), QPoint(left + kCell - 1, top + 208 - 1)));
@@ -94,17 +99,39 @@ void DrawChordDiagram(QPainter& painter, const CChordShape& shape, int top, cons
         BumpEdge(painter, QRect(QPoint(kGridLeft, top + kCell * b - 16),
                                 QPoint(kGridLeft + 6 * kCell - 1, top + kCell * b + 16 - 1)));
     }
-
-    painter.setPen(kLabelColor);
     for (int k = 0; k < CChordShape::kStringCount; ++k) {
-        const int x = kGridLeft + kCell * k;
         const int row = shape.FretRow(k);
-        const int y = top + kCell * row;
-        (row > 0 ? frettedIcon : topIcon).paint(&painter, QRect(x, y, kCell, kCell));
-        CentredText(painter, QRect(x + kLabelInset, y, kCell - kLabelInset, kCell), shape.StringLabels()[k],
-                    labels);
+        (row > 0 ? frettedIcon : topIcon)
+            .paint(&painter, QRect(kGridLeft + kCell * k, top + kCell * row, kCell, kCell));
     }
     painter.restore();
+}
+
+void DrawChordDiagramTexts(QPainter& painter, const CChordShape& shape, int top, DiagramLabels labels,
+                           bool leftHanded)
+{
+    painter.save();
+    painter.setBackgroundMode(Qt::TransparentMode);
+    if (shape.BaseFret() != 0) {
+        painter.setPen(Qt::black);
+        CentredText(painter, Placed(QRect(kFretLabelLeft, top, kCell, kCell), leftHanded), shape.FretLabel(),
+                    labels);
+    }
+    painter.setPen(kLabelColor);
+    for (int k = 0; k < CChordShape::kStringCount; ++k) {
+        const QRect disc =
+            Placed(QRect(kGridLeft + kCell * k, top + kCell * shape.FretRow(k), kCell, kCell), leftHanded);
+        CentredText(painter, disc.adjusted(kLabelInset, 0, 0, 0), shape.StringLabels()[k], labels);
+    }
+    painter.restore();
+}
+
+void DrawChordDiagram(QPainter& painter, const CChordShape& shape, int top, const QIcon& topIcon,
+                      const QIcon& frettedIcon, DiagramLabels labels, bool leftHanded)
+{
+    // The labels stand inside their discs, so the discs may all go first.
+    DrawChordDiagramGrid(painter, shape, top, topIcon, frettedIcon, leftHanded);
+    DrawChordDiagramTexts(painter, shape, top, labels, leftHanded);
 }
 
 } // namespace fw

@@ -4,6 +4,7 @@
 #include "song_title.h"
 #include "text_blocks_vector.h"
 #include "text_path.h"
+#include "tuning.h"
 #include "work_text.h"
 
 #include <algorithm>
@@ -92,6 +93,8 @@ void ResetAllButChords(SongAnalysis& analysis)
     analysis.pickPatterns.clear();
     analysis.strumUses.clear();
     analysis.pickUses.clear();
+    analysis.tuning.clear();
+    analysis.capoValue.reset();
     analysis.chordCursor = -1;
 }
 
@@ -320,10 +323,10 @@ private:
                    static_cast<std::uint64_t>(name[2]) << 16 | static_cast<std::uint64_t>(name[3]) << 24;
         };
         constexpr std::uint64_t kTemp = pack("temp"), kCapo = pack("capo"), kChor = pack("chor"),
-                                kStru = pack("stru"), kPick = pack("pick");
+                                kStru = pack("stru"), kPick = pack("pick"), kTuni = pack("tuni");
         const std::uint64_t folded = (LoadLittle64(w) | 0x20202020) & 0xFFFFFFFF;
         return (folded == kTemp) | (folded == kCapo) | (folded == kChor) | (folded == kStru) |
-               (folded == kPick);
+               (folded == kPick) | (folded == kTuni);
     }
 
     // A chord that begins at i, where `ends` holds the word ends from i on: its word, bass note
@@ -464,6 +467,9 @@ private:
         // A directive at the very end of a song ("Capo:") has an empty value: the sentinel that
         // follows the text is not part of the song.
         const std::size_t textEnd = m_work.TextSize();
+        // A tuning's value goes on over the note names or name words that follow on its line.
+        if (directive == Directive::Tuning && q < textEnd)
+            valueEnd = q + TuningValueLength(m_work.Slice(q, textEnd));
         std::string value(m_work.Slice(std::min(q, textEnd), std::min(valueEnd, textEnd)));
         switch (directive) {
         case Directive::Tempo:
@@ -474,6 +480,10 @@ private:
             break;
         case Directive::Capo:
             m_result.capo = std::move(value);
+            m_result.capoValue = TextSpan{std::min(q, textEnd), std::min(valueEnd, textEnd)};
+            break;
+        case Directive::Tuning:
+            m_result.tuning = std::move(value);
             break;
         case Directive::Strum:
             m_result.strumPatterns[std::string(word.substr(5))] = std::move(value);

@@ -78,6 +78,7 @@ bool CurlTransfer::Start()
     m_started = true;
     m_done = false;
     m_stalled = false;
+    m_deadlinePassed = false;
     m_cancelRequested = false;
     m_cancelled = false;
     m_result = CURLE_OK;
@@ -85,6 +86,7 @@ bool CurlTransfer::Start()
     m_connectedSeen = false;
     m_clockFromConnection = false;
     m_lastProgress = std::chrono::steady_clock::now();
+    m_startedAt = m_lastProgress;
     return true;
 }
 
@@ -145,6 +147,11 @@ void CurlTransfer::Step()
         Finish(CURLE_OPERATION_TIMEDOUT);
         return;
     }
+    if (m_options.deadlineSeconds > 0 &&
+        now - m_startedAt >= std::chrono::seconds(m_options.deadlineSeconds)) {
+        m_deadlinePassed = true;
+        Finish(CURLE_OPERATION_TIMEDOUT);
+    }
 }
 
 void CurlTransfer::RunUntil(const std::function<bool()>& ready)
@@ -169,6 +176,9 @@ std::string CurlTransfer::ErrorText() const
         return "The transfer was stopped";
     if (m_stalled)
         return "Timeout was reached: no data received for " + std::to_string(m_options.stallTimeoutSeconds) +
+               " seconds";
+    if (m_deadlinePassed)
+        return "Timeout was reached: not done within " + std::to_string(m_options.deadlineSeconds) +
                " seconds";
     const std::string detail = m_errorBuffer;
     const std::string words = curl_easy_strerror(m_result);

@@ -66,7 +66,7 @@ const DialogTemplate& ChordDiagramDialog()
         QStringLiteral("Comic Sans MS"),
         10,
         141,
-        134,
+        164,
         kDialogTopmost,
         {
             Control(ControlKind::Static, IDC_CHORD_TITLE, "C maj", 0, 4, 141, 10, kCentered),
@@ -74,6 +74,10 @@ const DialogTemplate& ChordDiagramDialog()
             Control(ControlKind::DropListCombo, IDC_CHORD_VARIATION, "", 74, 104, 58, 150, kVScroll),
             Control(ControlKind::Static, IDC_FINGER_STRETCH_LABEL, "Finger Stretch : ", 6, 121, 68, 10),
             Control(ControlKind::DropListCombo, IDC_FINGER_STRETCH, "", 74, 119, 58, 70, kVScroll),
+            // The tuning: a name from the list, or six notes typed in.
+            Control(ControlKind::Static, IDC_TUNING_LABEL, "Tuning : ", 6, 136, 68, 10),
+            Control(ControlKind::DropDownCombo, IDC_TUNING, "", 74, 134, 58, 120, kVScroll),
+            Control(ControlKind::CheckBox, IDC_LEFT_HANDED, "Left-handed", 6, 150, 126, 10),
         }};
     return dialog;
 }

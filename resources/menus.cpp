@@ -79,7 +79,9 @@ const MenuTemplate& SongMenu()
                              Item("Show MIDI Devices", ID_MIDI_DEVICES),
                              Item("Show Audio Control Panel", ID_AUDIO_CONTROL_PANEL), Separator(),
                              Item("Mask Lone &A's\bCtrl+A", ID_MASK_LONE_AS),
-                             Item("Replace Lower Case Chords\bCtrl+L", ID_REPLACE_LOWER_CASE)}),
+                             Item("Replace Lower Case Chords\bCtrl+L", ID_REPLACE_LOWER_CASE),
+                             // The capo advisor.
+                             Separator(), Item("&Capo Advisor...", ID_CAPO_ADVISOR)}),
             Popup("&Help", {Item("&About Fretwise", ID_APP_ABOUT)}),
         }};
     return menu;

@@ -61,6 +61,9 @@ inline constexpr int IDC_SONGBOOK_REMOVE = 1123;
 inline constexpr int IDC_SONGBOOK_UP = 1124;
 inline constexpr int IDC_SONGBOOK_DOWN = 1125;
 
+// Tools > Capo Advisor.
+inline constexpr int ID_CAPO_ADVISOR = 33160;
+
 // Controls.
 inline constexpr int IDC_SEMITONES = 1000;
 inline constexpr int IDC_CURRENT_KEY = 1002;
@@ -76,6 +79,11 @@ inline constexpr int IDC_FINGER_STRETCH = 1065;
 inline constexpr int IDC_MESSAGE_TEXT = 1066;
 inline constexpr int IDC_FINGER_STRETCH_LABEL = 1067;
 inline constexpr int IDC_CHORD_VARIATION_LABEL = 1068;
+
+// The chord diagram window's tuning and left-handed controls.
+inline constexpr int IDC_TUNING_LABEL = 1200;
+inline constexpr int IDC_TUNING = 1201;
+inline constexpr int IDC_LEFT_HANDED = 1202;
 
 // The search window's controls.
 inline constexpr int IDC_SEARCH_SERVER = 1011;

@@ -5,6 +5,7 @@
 #include "qt_tool.h"
 #include "search_usage.h"
 #include "songbook_usage.h"
+#include "update_usage.h"
 
 #include <array>
 
@@ -20,6 +21,8 @@ extern const Command kSettingsCommand;
 extern const Command kConfigCommand;
 extern const Command kResultsCommand;
 extern const Command kQueryCommand;
+// The capo advisor.
+extern const Command kCapoCommand;
 
 namespace {
 
@@ -44,10 +47,25 @@ int RunSongbookInQtTool(Args args)
 
 const Command kSongbookHandOver{"songbook", kSongbookUsage, RunSongbookInQtTool};
 
+// Signing new versions needs libsodium, which fretwise-tool does not load.
+int RunKeygenInQtTool(Args args)
+{
+    return HandOverToQtTool("keygen", args);
+}
+
+int RunSignUpdateInQtTool(Args args)
+{
+    return HandOverToQtTool("sign-update", args);
+}
+
+const Command kKeygenHandOver{"keygen", kKeygenUsage, RunKeygenInQtTool};
+const Command kSignUpdateHandOver{"sign-update", kSignUpdateUsage, RunSignUpdateInQtTool};
+
 const std::array kCommands{
-    &kScanCommand,     &kTransposeCommand, &kLowerCommand,     &kKeyCommand,    &kShapeCommand,
-    &kDiagramHandOver, &kRenderCommand,    &kSettingsCommand,  &kConfigCommand, &kResultsCommand,
-    &kQueryCommand,    &kSearchHandOver,   &kSongbookHandOver,
+    &kScanCommand,      &kTransposeCommand, &kLowerCommand,       &kKeyCommand,
+    &kShapeCommand,     &kDiagramHandOver,  &kRenderCommand,      &kSettingsCommand,
+    &kConfigCommand,    &kResultsCommand,   &kQueryCommand,       &kSearchHandOver,
+    &kSongbookHandOver, &kKeygenHandOver,   &kSignUpdateHandOver, &kCapoCommand,
 };
 
 } // namespace
