@@ -24,6 +24,8 @@ packages=(
   # The desktop's recent-files list (GLib), the user guide's HTML (cmark-gfm), the package check
   # and the file manager's drag of the X display tests (a GTK window).
   libglib2.0-dev cmark-gfm lintian python3-gi gir1.2-gtk-3.0
+  # The player's timer asks RealtimeKit over D-Bus (sd-bus); its tests run a private bus.
+  libsystemd-dev dbus-daemon
 )
 
 missing=()

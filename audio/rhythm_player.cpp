@@ -54,6 +54,14 @@ void CRhythmPlayer::ShowPatterns() const
 
 void CRhythmPlayer::Play()
 {
+    bool idle;
+    {
+        std::lock_guard lock(m_lock);
+        idle = !m_closed && !(m_started && !m_paused);
+    }
+    // Outside the lock: the output may show a message.
+    if (idle && m_view.prepareOutput)
+        m_view.prepareOutput();
     {
         std::lock_guard lock(m_lock);
         if (m_closed || (m_started && !m_paused))

@@ -20,7 +20,7 @@ namespace fw {
 
 struct SongAnalysis
 {
-    std::vector<ChordRecord> chords;          // in text order
+    ChordList chords;                         // in text order
     std::vector<std::string> chordsUsed;      // distinct names (without regard to case), first found first
     std::array<int, kCellCount> cellCounts{}; // how often each lookup-table cell was matched
     int tempo = kDefaultTempo;

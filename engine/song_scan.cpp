@@ -215,6 +215,7 @@ public:
 private:
     static constexpr std::size_t kPlainWord = ~std::size_t{0};
     static constexpr std::size_t kBatchSize = 4096;
+    static constexpr std::size_t kGrowth = 4096;
     static constexpr std::size_t kBlock = detail::kBlockSize;
 
     // The words worth a look begin with a root letter or a directive's first two letters: the
@@ -388,7 +389,7 @@ private:
     // far promises, so a songbook's list is moved once or twice rather than at every doubling.
     ChordRecord& NextRecord(std::size_t at)
     {
-        std::vector<ChordRecord>& chords = m_result.chords;
+        ChordList& chords = m_result.chords;
         if (m_batches != nullptr) {
             // The same few thousand records, handed over and written again.
             if (m_chordCount == kBatchSize)
@@ -398,16 +399,26 @@ private:
             return chords[m_chordCount++];
         }
         if (m_chordCount == chords.size()) {
-            std::size_t want = std::max<std::size_t>(64, chords.size() * 2);
-            constexpr std::size_t kEnoughText = 1 << 16;
-            if (at >= kEnoughText) {
-                const double perByte = static_cast<double>(m_chordCount) / static_cast<double>(at);
-                const auto expected =
-                    static_cast<std::size_t>(perByte * static_cast<double>(m_work.TextSize()) * 1.05 + 64);
-                want = std::max(expected, chords.size() + chords.size() / 4 + 64);
+            if (chords.size() == chords.capacity()) {
+                std::size_t want = std::max<std::size_t>(64, chords.size() * 2);
+                constexpr std::size_t kEnoughText = 1 << 16;
+                if (at >= kEnoughText) {
+                    const double perByte = static_cast<double>(m_chordCount) / static_cast<double>(at);
+                    const auto expected = static_cast<std::size_t>(
+                        perByte * static_cast<double>(m_work.TextSize()) * 1.05 + 64);
+                    want = std::max(expected, chords.size() + chords.size() / 4 + 64);
+                }
+                // A block kept from an earlier list is taken whole when this text could fill it
+                // (a chord takes two bytes at least): the list then grows from the start in pages
+                // it has, rather than through blocks of its own that the heap would map afresh.
+                const std::size_t kept = detail::RecordStorage::KeptBytes() / sizeof(ChordRecord);
+                if (kept > want && kept <= m_work.TextSize() / 2)
+                    want = kept;
+                chords.reserve(want);
             }
-            chords.reserve(want);
-            chords.resize(chords.capacity());
+            // The records are made a few thousand at a time, just ahead of the scan: made all at
+            // once, a large list would go through memory twice, once made and once written.
+            chords.resize(std::min(chords.capacity(), chords.size() + kGrowth));
         }
         return chords[m_chordCount++];
     }

@@ -42,6 +42,8 @@ CVorlanApp*& TheApp()
 CVorlanApp::CVorlanApp() : m_player(m_currentChord, m_currentPlayback, m_timer, m_midi)
 {
     m_midi.SetPlayer(&m_player);
+    // The panel says when the beat runs without real-time priority.
+    m_timer.SetPriorityListener([this](bool realTime) { m_audioPanel.ShowTimerPriority(realTime); });
     TheApp() = this;
     platform::SetAppServices(this);
     OnCommand(platform::ID_APP_ABOUT, [this] { OnAppAbout(); });
@@ -55,6 +57,7 @@ CVorlanApp::~CVorlanApp()
     CloseAllDocuments();
     SetMainFrame(nullptr);
     m_player.Close();
+    m_timer.SetPriorityListener({});
     platform::SetAppServices(nullptr);
     if (TheApp() == this)
         TheApp() = nullptr;
@@ -135,9 +138,6 @@ bool CVorlanApp::InitInstance()
     m_audioPanel.Create();
     m_midiDeviceDlg.Create();
 
-    // The remembered MIDI port.
-    m_midiDeviceDlg.OpenSelectedDevice();
-
     // The song named on the command line was shown before the tool windows existed: scan it now, so the
     // windows show its chords and key from the start.
     if (CVorlanView* view = ActiveSongView())
@@ -168,6 +168,10 @@ bool CVorlanApp::InitInstance()
     }
     MainFrame()->activateWindow();
     MainFrame()->UpdateCommandUI();
+
+    // The remembered MIDI port, opened once the windows are up: the built-in synthesizer's sound
+    // font takes as long to load as the rest of the start. The first sound waits for it.
+    m_midiDeviceDlg.OpenSelectedDeviceInBackground();
     m_started = true;
     if (!m_handedOver.isEmpty()) {
         QStringList files;

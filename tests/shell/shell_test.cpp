@@ -600,6 +600,30 @@ TEST_F(ShellTest, PlayingMakesTheSongReadOnlyAndOpeningAnotherSongPausesIt)
     EXPECT_EQ(EditorText(playing).substr(0, 2), "E ");
 }
 
+// The start does not wait for the sound font: the built-in synthesizer opens after the main
+// window shows, and a font that is missing says so at the first Play, not at the start.
+TEST_F(ShellTest, TheStartDoesNotWaitForTheSoundFontAndAMissingOneIsReportedAtTheFirstPlay)
+{
+    for (bool missing : {false, true}) {
+        SCOPED_TRACE(missing ? "missing font" : "font");
+        asked.clear();
+        SetRegistryString(kSynthKey, CMidiOutDevice::kSoundFontSetting,
+                          missing ? (Env().Root() / "missing.sf2").string()
+                                  : platform::BuiltInSynthSettings{}.soundFont);
+        Start({QString::fromStdString(WriteSong("p.crd", "G C D\r\n").string())});
+        EXPECT_TRUE(Frame().isVisible());
+        EXPECT_TRUE(asked.empty());
+        Command(ID_PLAY);
+        Idle();
+        EXPECT_TRUE(app->Player().Started());
+        EXPECT_EQ(asked, missing ? std::vector<std::string>{"Failed to Open MIDI device"}
+                                 : std::vector<std::string>{});
+        Command(ID_RESET);
+        answers.assign(4, platform::IDNO);
+        app.reset();
+    }
+}
+
 TEST_F(ShellTest, ASongsTempoOutOfRangeShowsInThePanelAndIsRefusedOnPlay)
 {
     Start({QString::fromStdString(WriteSong("slow.crd", "Tempo : 96 bpm\r\nG C\r\n").string())});
