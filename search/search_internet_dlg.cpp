@@ -12,9 +12,11 @@
 #include "search/download_file.h"
 #include "search/logic/connection_state.h"
 #include "search/logic/file_request.h"
+#include "search/logic/http_answer.h"
 #include "search/logic/link_text.h"
 #include "search/logic/result_page.h"
 #include "search/logic/search_query.h"
+#include "search/logic/transfer_outcome.h"
 #include "search_settings.h"
 #include "socket_messages.h"
 #include "support/log.h"
@@ -183,7 +185,8 @@ bool CSearchInternetDlg::event(QEvent* e)
     }
     if (e->type() == platform::PostedMessage::TypeOf(WM_SOCKET_TEXT)) {
         const auto* message = static_cast<const platform::PostedMessage*>(e);
-        OnSocketText(static_cast<int>(message->WParam()), message->Payload());
+        OnSocketText(static_cast<int>(message->WParam()), message->Payload(),
+                     static_cast<unsigned long long>(message->LParam()));
         return true;
     }
     if (e->type() == platform::PostedMessage::TypeOf(WM_SOCKET_RECV_ERROR))
@@ -317,6 +320,9 @@ void CSearchInternetDlg::OnSearchNow()
 
     UpdateData(true);
     m_response.clear();
+    m_reader = HttpAnswerReader();
+    m_brokenOff = false;
+    m_redirectHops = 0;
     m_fileHost.clear();
     m_scheme.clear();
     UpdateData(false);
@@ -360,12 +366,11 @@ void CSearchInternetDlg::AddResult(const std::string& title, const std::string& 
     }
 }
 
-void CSearchInternetDlg::FillResults()
+void CSearchInternetDlg::FillResults(const ResultPage& page)
 {
     ResetResults();
     Enable(IDC_DOWNLOAD, false);
     Enable(IDC_STOP_DOWNLOAD, true);
-    const ResultPage page = ParseResultPage(m_response, ServerText(), m_catalogue.Country(), m_redirect);
     {
         const QSignalBlocker blocker(Results());
         for (const SearchResult& entry : page.entries)
@@ -436,69 +441,136 @@ void CSearchInternetDlg::DeleteSocket()
     m_socket.reset();
 }
 
-void CSearchInternetDlg::OnSocketText(int code, const QByteArray& text)
+void CSearchInternetDlg::OnSocketText(int code, const QByteArray& text, unsigned long long socket)
 {
-    if (code == SOCKTEXT_APPEND)
-        m_response.append(text.constData(), static_cast<std::size_t>(text.size()));
+    // A chunk of a socket that is no longer the window's belongs to no answer it waits for.
+    if (!IsCurrentSocket(socket))
+        return;
+    if (code == SOCKTEXT_APPEND) {
+        const std::string_view bytes(text.constData(), static_cast<std::size_t>(text.size()));
+        m_response.append(bytes);
+        m_reader.Append(bytes);
+    }
     UpdateData(false);
+    // A host that keeps the connection open after a whole answer is not waited for.
+    if (m_reader.Complete() && m_reader.Answer().hasStatusLine)
+        EndTransfer();
+}
+
+void CSearchInternetDlg::EndTransfer()
+{
+    UpdateCaption(m_socket.get());
+    const AnswerEnd end{m_brokenOff, m_socket->LimitReached()};
+    m_endedSocket = m_socket->Identity();
+    DeleteSocket();
+    CompleteAnswer(m_reader.Answer(), end);
+}
+
+FileTarget CSearchInternetDlg::CurrentTarget(bool query) const
+{
+    if (!query)
+        return FileTarget{m_scheme, m_fileHost, m_filePath};
+    // The query's path lies between "GET " and its line end.
+    std::string path = m_request.size() > 4 ? m_request.substr(4) : std::string();
+    if (!path.empty() && path.back() == '\n')
+        path.pop_back();
+    return FileTarget{"http", ServerText(), path};
+}
+
+void CSearchInternetDlg::CompleteAnswer(const HttpAnswer& answer, AnswerEnd end)
+{
+    const bool query = m_connectedState >= CONN_CONNECTING_QUERY && m_connectedState <= CONN_AWAITING_QUERY;
+    const bool wasRedirect = m_redirect;
+    m_redirect = IsRedirect(answer) && !end.cutAtLimit && !answer.malformed;
+    std::optional<std::string> note;
+    if (m_redirect) {
+        const FileVerdict verdict =
+            JudgeRedirect(answer, CurrentTarget(query), m_redirectHops, ServerText(), m_catalogue.Country());
+        if (verdict.kind == FileVerdict::Kind::Fail) {
+            m_redirect = false;
+            if (wasRedirect)
+                RestoreResults();
+            Show(verdict.message);
+        } else {
+            ++m_redirectHops;
+            SaveResults();
+            FillResults(verdict.page);
+            if (verdict.next)
+                SelectResult(*verdict.next);
+            StartDownload(true);
+        }
+    } else if (query) {
+        const QueryVerdict verdict = JudgeQueryAnswer(answer, end, ServerText());
+        if (verdict.failure) {
+            Show(*verdict.failure);
+        } else {
+            SaveResults();
+            FillResults(ParseResultPage(verdict.page, ServerText(), m_catalogue.Country(), false));
+            note = verdict.cutNote;
+        }
+    } else {
+        if (wasRedirect)
+            RestoreResults();
+        const FileVerdict verdict = JudgeFileAnswer(answer, end, CurrentTarget(false), m_redirectHops,
+                                                    ServerText(), m_catalogue.Country());
+        if (verdict.kind == FileVerdict::Kind::Save)
+            SaveAndOpenFile(verdict.bytes, m_filePath);
+        else
+            Show(verdict.message);
+    }
+    Enable(IDC_DOWNLOAD, true);
+    Enable(IDC_SEARCH_NOW, true);
+    if (note)
+        m_messages.ShowMessage(TextOf(*note));
+    else
+        m_messages.HideMessage();
+    Enable(IDC_STOP_DOWNLOAD, false);
+    Results()->setFocus();
+}
+
+void CSearchInternetDlg::SelectResult(const SearchResult& entry)
+{
+    const QSignalBlocker blocker(Results());
+    for (int row = Results()->count() - 1; row >= 0; --row) {
+        if (Results()->item(row)->data(kLinkRole).toByteArray().toStdString() == entry.link) {
+            Results()->setCurrentRow(row);
+            return;
+        }
+    }
 }
 
 void CSearchInternetDlg::OnSocketStatus(int code, unsigned long long socket)
 {
     switch (code) {
-    case SOCKST_CLOSED: {
-        m_response = ToCrLf(m_response);
+    case SOCKST_CLOSED:
         if (IsCurrentSocket(socket)) {
-            UpdateCaption(m_socket.get());
-            DeleteSocket();
-        } else {
+            EndTransfer();
+        } else if (socket != m_endedSocket) {
+            // Only told: the window's own transfer, if one runs, is left as it is.
             char text[120];
             std::snprintf(text, sizeof text, kStaleSignal, socket, m_socket ? m_socket->Identity() : 0ull);
             Show(text);
             Log(kLogMedium, text);
         }
-        const bool wasRedirect = m_redirect;
-        m_redirect = IsRedirect(m_response);
-        if (m_redirect) {
-            SaveResults();
-            FillResults();
-            if (Results()->count() > 0) {
-                const QSignalBlocker blocker(Results());
-                Results()->setCurrentRow(Results()->count() - 1);
-            }
-            OnDownload();
-        } else {
-            if (m_connectedState >= CONN_CONNECTING_QUERY && m_connectedState <= CONN_AWAITING_QUERY) {
-                SaveResults();
-                FillResults();
-            } else if (wasRedirect) {
-                RestoreResults();
-            }
-            m_response = ExtractPreBlocks(m_response);
-            if (m_connectedState >= CONN_CONNECTING_FILE)
-                SaveAndOpenFile(m_response, m_filePath);
-        }
-        Enable(IDC_DOWNLOAD, true);
-        Enable(IDC_SEARCH_NOW, true);
-        m_messages.HideMessage();
-        Enable(IDC_STOP_DOWNLOAD, false);
-        Results()->setFocus();
         break;
-    }
     case SOCKST_CLOSED_ERROR: {
         char text[80];
         std::snprintf(text, sizeof text, "Got an error on socket 0x%llx", socket);
         Log(kLogLow, text);
-        Enable(IDC_SEARCH_NOW, true);
-        m_messages.HideMessage();
+        if (IsCurrentSocket(socket)) {
+            m_brokenOff = true;
+            Enable(IDC_SEARCH_NOW, true);
+            m_messages.HideMessage();
+        }
         break;
     }
     case SOCKST_CONNECT_FAILED: {
         const int error = platform::GetLastSocketError();
         // Only the socket that failed goes: a late message of an earlier one leaves the current
         // transfer alone.
-        if (IsCurrentSocket(socket))
-            DeleteSocket();
+        if (!IsCurrentSocket(socket))
+            break;
+        DeleteSocket();
         if (error != 0) {
             char text[80];
             std::snprintf(text, sizeof text, "Got error %d while trying to connect to server", error);
@@ -528,8 +600,15 @@ void CSearchInternetDlg::OnSocketStatus(int code, unsigned long long socket)
 
 void CSearchInternetDlg::OnDownload()
 {
+    StartDownload(false);
+}
+
+void CSearchInternetDlg::StartDownload(bool followingRedirect)
+{
     if (!Enabled(IDC_DOWNLOAD))
         return;
+    if (!followingRedirect)
+        m_redirectHops = 0;
     // One transfer at a time: the running one keeps its socket and its answer.
     if (m_socket && m_socket->State() != CONN_OFFLINE) {
         Show(kConnectionBusy);
@@ -541,6 +620,8 @@ void CSearchInternetDlg::OnDownload()
     Enable(IDC_DOWNLOAD, false);
     Enable(IDC_STOP_DOWNLOAD, true);
     m_response.clear();
+    m_reader = HttpAnswerReader();
+    m_brokenOff = false;
     UpdateData(false);
 
     const QListWidgetItem* item = m_selectedResult >= 0 ? Results()->item(m_selectedResult) : nullptr;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/window/dialog.h"
+#include "search/logic/http_answer.h"
 #include "search/logic/result_snapshot.h"
+#include "search/logic/transfer_outcome.h"
 #include "search_catalogue.h"
 
 #include <QByteArray>
@@ -42,7 +44,8 @@ public:
     void OnDownload();
     void OnStopDownload();
     void OnSocketStatus(int code, unsigned long long socket);
-    void OnSocketText(int code, const QByteArray& text);
+    // A chunk of `socket`'s answer; one of a socket that is no longer the window's is dropped.
+    void OnSocketText(int code, const QByteArray& text, unsigned long long socket);
 
     // The folder that files fetched over HTTP go to, made when the first one arrives; the current
     // folder until it is set.
@@ -97,7 +100,13 @@ protected:
 
 private:
     void LoadCatalogue();
-    void FillResults();
+    void FillResults(const ResultPage& page);
+    void SelectResult(const SearchResult& entry);
+    void StartDownload(bool followingRedirect);
+    // The end of the current socket's transfer: by its close, or by a whole answer.
+    void EndTransfer();
+    void CompleteAnswer(const HttpAnswer& answer, AnswerEnd end);
+    FileTarget CurrentTarget(bool query) const;
     void SaveResults();
     void RestoreResults();
     void AddResult(const std::string& title, const std::string& link);
@@ -129,6 +138,12 @@ private:
     std::string m_filePath;
     int m_connectedState = 0;
     bool m_redirect = false;
+    HttpAnswerReader m_reader;
+    // The current socket's connection was broken off by the network.
+    bool m_brokenOff = false;
+    // The socket whose transfer the window ended on a whole answer: its late notices mean nothing.
+    unsigned long long m_endedSocket = 0;
+    int m_redirectHops = 0;
     CResultSnapshot m_snapshot;
     std::filesystem::path m_downloadFolder;
 };

@@ -3,8 +3,10 @@
 #include "command.h"
 #include "option_values.h"
 #include "platform/window/posted_message.h"
+#include "search/logic/http_answer.h"
 #include "search/logic/result_page.h"
 #include "search/logic/search_query.h"
+#include "search/logic/transfer_outcome.h"
 #include "search/poll_socket.h"
 #include "search/socket_messages.h"
 #include "search_output.h"
@@ -170,8 +172,12 @@ int RunSearch(Args args)
     QueryRun query(server, static_cast<unsigned>(port), BuildQueryRequest(words, format), timeout);
     if (!query.Run(answer, error))
         throw Failure(error);
-    const std::string page = ToCrLf(answer);
-    const std::string json = ResultPageJson(ParseResultPage(page, server, country, IsRedirect(page)), server);
+    const HttpAnswer parsed = ParseHttpAnswer(answer);
+    const QueryVerdict verdict = JudgeQueryAnswer(parsed, {}, server);
+    if (verdict.failure)
+        throw Failure(*verdict.failure);
+    const std::string json =
+        ResultPageJson(ParseResultPage(verdict.page, server, country, IsRedirect(parsed)), server);
     WriteStandardOutput(json);
     return 0;
 }

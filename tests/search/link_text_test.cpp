@@ -33,14 +33,6 @@ TEST(SearchQuery, TheRequestLineCarriesTheWordsOnceAndTheFormatAsItStands)
         EXPECT_EQ(BuildQueryRequest(c.text, c.format), c.request) << c.text << " | " << c.format;
 }
 
-TEST(SearchQuery, ARedirectIsAnyAnswerHoldingThreeZeroTwoAndABlank)
-{
-    EXPECT_TRUE(IsRedirect("HTTP/1.1 302 Found\r\n"));
-    EXPECT_TRUE(IsRedirect("<p>Call 555 302 1234</p>"));
-    EXPECT_FALSE(IsRedirect("HTTP/1.1 200 OK\r\n\r\nroom 302"));
-    EXPECT_FALSE(IsRedirect("HTTP/1.1 3020 "));
-}
-
 TEST(SearchQuery, AnAnswerIsTakenWithEveryLineFeedMadeCrLf)
 {
     EXPECT_EQ(ToCrLf("a\nb\r\nc\r"), "a\r\nb\r\r\nc\r");

@@ -197,7 +197,7 @@ TEST_F(SearchWindowTest, SearchNowListsTheChordFilesAndADoubleClickOpensOneAsASo
     ClickResult(0);
     EXPECT_EQ(Line(IDC_LINK)->text(), "http://127.0.0.2/songs/alpha.txt");
 
-    // A file without preformatted text is saved whole, its header lines and line ends included.
+    // A file without preformatted text is saved as its body came, with its own line ends.
     captions.clear();
     titles.clear();
     ClickResult(0, true);
@@ -208,8 +208,7 @@ TEST_F(SearchWindowTest, SearchNowListsTheChordFilesAndADoubleClickOpensOneAsASo
     EXPECT_EQ(request.substr(0, request.find('\n')), "GET /songs/alpha.txt HTTP/1.1");
     EXPECT_NE(request.find("\nFrom: songs@fretwise.example.org\nHost: 127.0.0.2\nUser-Agent: FRW\n\n"),
               std::string::npos);
-    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "alpha.txt"),
-              "HTTP/1.1 200 OK\r\r\nContent-Type: text/plain\r\r\n\r\r\nAm F\r\nplain words\r\n");
+    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "alpha.txt"), "Am F\nplain words\n");
     EXPECT_TRUE(InOrder(titles, {"(Connecting to file host)", "(Connected to file host)", "(Awaiting file)",
                                  "(Receiving file)", "(Off-Line)"}))
         << ::testing::PrintToString(titles);
@@ -220,7 +219,7 @@ TEST_F(SearchWindowTest, SearchNowListsTheChordFilesAndADoubleClickOpensOneAsASo
     // With preformatted text only that text is kept.
     ClickResult(1, true);
     ASSERT_TRUE(RunUntil([this] { return Doc() != nullptr && Doc()->Title() == "beta.crd"; }));
-    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "beta.crd"), "\r\nC G\r\nLet it be\r\n\n");
+    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "beta.crd"), "\nC G\nLet it be\n\n");
     EXPECT_NE(SongText().find("Let it be"), std::string::npos);
     EXPECT_TRUE(asked.empty()) << asked.front();
 }
@@ -313,6 +312,122 @@ TEST_F(SearchWindowTest, AnFtpDownloadStaysInItsFolderWhateverItsLinkSays)
     }
 }
 
+// What a file host answers decides what is saved: the body exactly as sent, decoded from its
+// transfer coding, and nothing at all for an error, a short body or one past the size limit.
+TEST_F(SearchWindowTest, ADownloadIsSavedExactlyAsItsBodyCameOrNotAtAll)
+{
+    struct Case
+    {
+        std::string path;
+        std::string answer;
+        std::string saved;   // the file's bytes; empty: no file
+        std::string message; // empty: none
+    };
+    const std::string crlf =
+        "Wild World\r\n\r\nAm      D       G\r\nNow that I've lost everything to you\r\n";
+    const std::vector<Case> cases = {
+        {"/a/wild-world.crd",
+         "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(crlf.size()) + "\r\n\r\n" + crlf, crlf, ""},
+        {"/b/chunked.crd",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n6\r\nRoom 3\r\nb\r\n02 \r\nC G "
+         "Am\r\n0\r\n\r\n",
+         "Room 302 \r\nC G Am", ""},
+        {"/c/missing.crd", "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nNot here!", "",
+         "missing.crd could not be downloaded from 127.0.0.2. The server answered: HTTP/1.1 404 Not Found"},
+        {"/d/short.crd", "HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\nC G", "",
+         "The download of short.crd from 127.0.0.2 ended after 3 of 500 bytes; nothing was saved."},
+        {"/e/huge.crd", kOk + std::string(5 * 1024 * 1024, 'x'), "",
+         "huge.crd from 127.0.0.2 is larger than 4 MB and was not saved."},
+    };
+    std::map<std::string, std::string> served;
+    std::string page;
+    for (const Case& c : cases) {
+        served[c.path] = c.answer;
+        page += "<a href=\"http://127.0.0.2" + c.path + "\">" + c.path + "</a>";
+    }
+    TestServer files(FileHost("127.0.0.2", served));
+    TestServer search(SearchHost(page));
+    StartWithServers({{"127.0.0.1", "/q?%s"}});
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    ASSERT_EQ(Results()->count(), static_cast<int>(cases.size()));
+    const std::filesystem::path folder = Search().DownloadFolder();
+    for (std::size_t row = 0; row < cases.size(); ++row) {
+        const Case& c = cases[row];
+        const std::string name = std::filesystem::path(c.path).filename().string();
+        asked.clear();
+        Results()->setCurrentRow(static_cast<int>(row));
+        Click(IDC_DOWNLOAD);
+        ASSERT_TRUE(UntilIdle()) << c.path;
+        EXPECT_EQ(asked, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message})
+            << c.path;
+        EXPECT_EQ(ReadFileBytes(folder / name), c.saved) << c.path;
+        EXPECT_EQ(std::filesystem::exists(folder / name), !c.saved.empty()) << c.path;
+        EXPECT_EQ(Doc() != nullptr && Doc()->Title() == QString::fromStdString(name), !c.saved.empty())
+            << c.path;
+        EXPECT_TRUE(Enabled(IDC_SEARCH_NOW) && Enabled(IDC_DOWNLOAD) && !Enabled(IDC_STOP_DOWNLOAD));
+    }
+}
+
+// A host that keeps the connection open after a whole answer is not waited for.
+TEST_F(SearchWindowTest, AWholeAnswerEndsTheTransferWithoutWaitingForTheClose)
+{
+    ServerOptions keepOpen =
+        FileHost("127.0.0.2", {{"/song.crd", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nC G\n"}});
+    keepOpen.fault = ServerFault::KeepOpen;
+    TestServer files(keepOpen);
+    TestServer search(
+        {.kind = ServerKind::SearchHost,
+         .answer = "HTTP/1.1 200 OK\r\nContent-Length: 41\r\n\r\n<a href=http://127.0.0.2/song.crd>s</a>\r\n",
+         .fault = ServerFault::KeepOpen,
+         .port = 80});
+    SetRegistryString(kProductKey, "DownloadStallSeconds", "30");
+    StartWithServers({{"127.0.0.1", "/q?%s"}});
+    Search("x");
+    ASSERT_TRUE(UntilIdle(5s));
+    ASSERT_EQ(ResultTitles(), std::vector<std::string>{"S (song.crd)"});
+    Click(IDC_DOWNLOAD);
+    ASSERT_TRUE(UntilIdle(5s));
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "song.crd"), "C G\n");
+    EXPECT_TRUE(asked.empty()) << asked.front();
+}
+
+// "302 " in a song or a page is text like any other: only a redirect's status line redirects.
+TEST_F(SearchWindowTest, OnlyTheStatusLineMakesARedirect)
+{
+    TestServer files(FileHost("127.0.0.2", {{"/room.crd", kOk + "Room 302 \nC G\n"}}));
+    TestServer search(
+        SearchHost("HTTP/1.1 200 OK\r\n\r\nCall 302 now <a href=http://127.0.0.2/room.crd>r</a>"));
+    StartWithServers({{"127.0.0.1", "/q?%s"}});
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    RunFor(50ms);
+    EXPECT_TRUE(files.Requests().empty());
+    ASSERT_EQ(ResultTitles(), std::vector<std::string>{"R (room.crd)"});
+    Click(IDC_DOWNLOAD);
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "room.crd"), "Room 302 \nC G\n");
+    EXPECT_EQ(files.Requests().size(), 1u);
+    EXPECT_TRUE(asked.empty()) << asked.front();
+}
+
+// A result page past the size limit is listed as far as it came, and the status window says so.
+TEST_F(SearchWindowTest, AResultPageCutByTheLimitShowsItsEntriesAndSaysItWasCut)
+{
+    std::string page = "<a href=http://127.0.0.2/first.crd>first</a>";
+    page += std::string(5 * 1024 * 1024, ' ') + "<a href=http://127.0.0.2/late.crd>late</a>";
+    TestServer search(SearchHost(page));
+    StartWithServers({{"127.0.0.1", "/q?%s"}});
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_EQ(ResultTitles(), std::vector<std::string>{"FIRST (first.crd)"});
+    EXPECT_TRUE(app->MessageDlg().isVisible());
+    EXPECT_EQ(app->MessageDlg().Text(),
+              "The answer of 127.0.0.1 passed 4 MB and was cut there: the list shows the "
+              "results before the cut.");
+    EXPECT_TRUE(asked.empty()) << asked.front();
+}
+
 TEST_F(SearchWindowTest, ADownloadNeverReplacesAFileOfTheSameName)
 {
     TestServer files(
@@ -363,8 +478,8 @@ TEST_F(SearchWindowTest, ARedirectAnswerIsFollowedToItsLastLinkAndTheListComesBa
 TEST_F(SearchWindowTest, ARedirectingQueryAnswerListsItsResultsAndFetchesTheLast)
 {
     TestServer files(FileHost("127.0.0.2", {{"/b.crd", kOk + "<PRE>B</PRE>"}, {"/a.crd", kOk + "A"}}));
-    TestServer search(SearchHost("HTTP/1.1 302 Moved\r\n\r\n<a href=http://127.0.0.2/b.crd>b</a>"
-                                 "<a href=http://127.0.0.2/a.crd>a</a>"));
+    TestServer search(SearchHost("HTTP/1.1 302 Moved\r\nLocation: http://127.0.0.2/b.crd\r\n\r\n"
+                                 "<a href=http://127.0.0.2/b.crd>b</a><a href=http://127.0.0.2/a.crd>a</a>"));
     StartWithServers({{"127.0.0.1", "/search?q=%s"}});
     Search("x");
     ASSERT_TRUE(RunUntil([this] { return Doc() != nullptr && Doc()->Title() == "b.crd"; }));
@@ -604,7 +719,8 @@ TEST_F(SearchWindowTest, StopDownloadEndsATransferAndSearchNowDuringOneIsRefused
                       .port = 80,
                       .address = "127.0.0.4"});
     // The redirect follow-up leaves Search Now enabled while its file is on the way.
-    TestServer search(SearchHost("HTTP/1.1 302 Found\r\n\r\n<a href=http://127.0.0.4/slow.crd>slow</a>"));
+    TestServer search(SearchHost("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.4/slow.crd\r\n\r\n"
+                                 "<a href=http://127.0.0.4/slow.crd>slow</a>"));
     StartWithServers({{"127.0.0.1", "/q?%s"}});
     Search("x");
     ASSERT_TRUE(RunUntil([&] { return stall.Requests().size() == 1; }));
@@ -676,9 +792,8 @@ TEST_F(SearchWindowTest, AStaleSocketsCloseIsReportedAndTheWindowCarriesOn)
     RunFor(20ms);
     char expected[80];
     std::snprintf(expected, sizeof expected, "Signal from 0x%llx, view has 0x0", old);
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0], expected);
-    EXPECT_EQ(asked[1], CSearchInternetDlg::kNoResults);
+    // Told, and nothing else: the list and the buttons are as Stop Download left them.
+    EXPECT_EQ(asked, std::vector<std::string>{expected});
     EXPECT_NE(Log().find(expected), std::string::npos);
     EXPECT_TRUE(Enabled(IDC_SEARCH_NOW));
 }

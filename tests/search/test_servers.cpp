@@ -232,6 +232,10 @@ void TestServer::Serve(int fd)
         break;
     }
     }
+    if (fault == ServerFault::KeepOpen) {
+        Hold(fd);
+        return;
+    }
     ::shutdown(fd, SHUT_WR);
     // Lets the client take everything before the connection goes.
     Hold(fd);

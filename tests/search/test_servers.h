@@ -43,6 +43,9 @@ enum class ServerFault
     BytesBeforeRequest,
     // Waits `pause` before it starts reading.
     ReadLate,
+    // Answers and then keeps the connection open, as a host that keeps connections alive does,
+    // until the client goes.
+    KeepOpen,
 };
 
 struct ServerOptions
