@@ -2,6 +2,7 @@
 
 #include "platform/internet_client.h"
 #include "platform/path_mapping.h"
+#include "platform/window/app_services.h"
 #include "platform/window/message_box.h"
 #include "platform/window/posted_message.h"
 #include "platform/window/text_model.h"
@@ -10,6 +11,7 @@
 #include "resources/program_resources.h"
 #include "resources/resource_ids.h"
 #include "search/download_file.h"
+#include "search/ftp_fetch.h"
 #include "search/logic/connection_state.h"
 #include "search/logic/file_request.h"
 #include "search/logic/http_answer.h"
@@ -17,6 +19,7 @@
 #include "search/logic/result_page.h"
 #include "search/logic/search_query.h"
 #include "search/logic/transfer_outcome.h"
+#include "search/worker_transfer.h"
 #include "search_settings.h"
 #include "socket_messages.h"
 #include "support/log.h"
@@ -111,6 +114,7 @@ CSearchInternetDlg::~CSearchInternetDlg()
 {
     if (m_socket)
         m_socket->Close();
+    m_ftp.reset();
 }
 
 QListWidget* CSearchInternetDlg::Results() const
@@ -311,8 +315,25 @@ void CSearchInternetDlg::OnResultSelChange()
     UpdateData(false);
 }
 
+bool CSearchInternetDlg::Busy() const
+{
+    return (m_socket && m_socket->State() != CONN_OFFLINE) || m_ftp != nullptr;
+}
+
+bool CSearchInternetDlg::RefuseWhileBusy()
+{
+    if (!Busy())
+        return false;
+    // The running transfer, its answer and the list stay as they are.
+    Show(kConnectionBusy);
+    Log(kLogLow, kConnectionBusyLog);
+    return true;
+}
+
 void CSearchInternetDlg::OnSearchNow()
 {
+    if (RefuseWhileBusy())
+        return;
     Enable(IDC_SEARCH_NOW, false);
     ResetResults();
     Enable(IDC_DOWNLOAD, false);
@@ -335,18 +356,28 @@ void CSearchInternetDlg::OnSearchNow()
     // The status goes up before the connection starts, so that the close of a connection that
     // fails at once, handled while its message is on screen, takes it down again.
     m_messages.ShowMessage(QStringLiteral("Searching %1...").arg(m_serverText));
-    if (m_socket->State() != CONN_OFFLINE) {
-        Show(kConnectionBusy);
-        Log(kLogLow, kConnectionBusyLog);
-        return;
-    }
     WaitCursor wait;
     setWindowTitle(QString::fromUtf8(kLookingUp) + m_serverText + QStringLiteral("..."));
     if (!m_socket->ConnectToQueryHost(ServerText(), kHttpPort)) {
+        DropFailedSocket();
         Show(Formatted(kUnableToLocate, ServerText()));
         Enable(IDC_SEARCH_NOW, true);
         Enable(IDC_STOP_DOWNLOAD, false);
     }
+}
+
+void CSearchInternetDlg::DropFailedSocket()
+{
+    const int error = platform::GetLastSocketError();
+    if (error != 0) {
+        char text[80];
+        std::snprintf(text, sizeof text, "Got error %d while trying to connect to server", error);
+        Log(kLogLow, text);
+    }
+    // Its failure notice, already posted, then belongs to a socket the window no longer has.
+    DeleteSocket();
+    m_messages.HideMessage();
+    UpdateCaption(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -498,6 +529,9 @@ void CSearchInternetDlg::CompleteAnswer(const HttpAnswer& answer, AnswerEnd end)
             if (verdict.next)
                 SelectResult(*verdict.next);
             StartDownload(true);
+            // The follow-up runs: its buttons stay as it set them, Stop Download among them.
+            if (Busy())
+                return;
         }
     } else if (query) {
         const QueryVerdict verdict = JudgeQueryAnswer(answer, end, ServerText());
@@ -605,16 +639,12 @@ void CSearchInternetDlg::OnDownload()
 
 void CSearchInternetDlg::StartDownload(bool followingRedirect)
 {
+    if (RefuseWhileBusy())
+        return;
     if (!Enabled(IDC_DOWNLOAD))
         return;
     if (!followingRedirect)
         m_redirectHops = 0;
-    // One transfer at a time: the running one keeps its socket and its answer.
-    if (m_socket && m_socket->State() != CONN_OFFLINE) {
-        Show(kConnectionBusy);
-        Log(kLogLow, kConnectionBusyLog);
-        return;
-    }
     UpdateData(true);
     Enable(IDC_SEARCH_NOW, false);
     Enable(IDC_DOWNLOAD, false);
@@ -641,21 +671,20 @@ void CSearchInternetDlg::StartDownload(bool followingRedirect)
     Log(kLogLow, "Will request file " + m_filePath + " from server " + m_fileHost);
     if (m_filePath.empty())
         Show(kNoFileName + link);
-    if (!m_socket)
-        m_socket = std::make_unique<CPollSocket>(this);
 
-    const std::string scheme = UpperAscii(m_scheme);
-    if (scheme == "HTTP") {
+    if (EqualsIgnoringCase(m_scheme, "http")) {
+        if (!m_socket)
+            m_socket = std::make_unique<CPollSocket>(this);
         m_messages.ShowMessage(TextOf("Downloading " + title + " over HTTP"));
         WaitCursor wait;
         setWindowTitle(QString::fromUtf8(kLookingUp) + TextOf(m_fileHost) + QStringLiteral("..."));
         if (!m_socket->ConnectToFileHost(m_fileHost, kHttpPort)) {
-            m_messages.HideMessage();
+            DropFailedSocket();
             Show(Formatted(kUnableToLocate, m_fileHost));
             Enable(IDC_DOWNLOAD, true);
             Enable(IDC_STOP_DOWNLOAD, false);
         }
-    } else if (scheme == "FTP") {
+    } else if (EqualsIgnoringCase(m_scheme, "ftp")) {
         DownloadByFtp(title);
     } else {
         Show(kUnsupportedProtocol + BytesOf(m_linkText));
@@ -665,52 +694,66 @@ void CSearchInternetDlg::StartDownload(bool followingRedirect)
 void CSearchInternetDlg::DownloadByFtp(const std::string& title)
 {
     m_messages.ShowMessage(TextOf("Downloading " + title + " over FTP"));
-    {
-        WaitCursor wait;
-        const std::filesystem::path folder = platform::MapPath(kFtpFolder);
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-        const std::filesystem::path local = FreePathIn(folder, LocalFileName(m_filePath));
+    const std::filesystem::path folder = platform::MapPath(kFtpFolder);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
 
-        platform::InternetOptions options = platform::DefaultInternetOptions(kFtpAgent);
-        options.stallTimeoutSeconds = DownloadStallSeconds();
-        platform::InternetStatus status = platform::InternetStatus::Ok;
-        std::unique_ptr<platform::IInternetClient> client = platform::OpenInternetClient(options, status);
-        std::unique_ptr<platform::IFtpConnection> ftp;
-        std::string error;
-        if (!client && status == platform::InternetStatus::SessionError) {
-            Show(kSessionException);
-            Log(kLogLow, kSessionExceptionLog);
-        } else if (!client) {
-            Show(kNoSession);
-            Log(kLogLow, kNoSession);
-        } else {
-            ftp =
-                client->OpenFtp({m_fileHost, kFtpPort, kAnonymousUser, AnonymousFtpAddress(), false}, error);
-            if (!ftp && !error.empty())
-                Show(error);
+    FtpFetchRequest request;
+    request.options = platform::DefaultInternetOptions(kFtpAgent);
+    request.options.stallTimeoutSeconds = DownloadStallSeconds();
+    request.login = {m_fileHost, kFtpPort, kAnonymousUser, AnonymousFtpAddress(), false};
+    request.path = m_filePath;
+    request.localFile = FreePathIn(folder, LocalFileName(m_filePath));
+    ShowTransferState(CONN_CONNECTING_FILE);
+    // The download runs on its own thread; its steps and its end come back as queued calls.
+    m_ftp =
+        std::make_unique<CWorkerTransfer>(this, [this, request](const CWorkerTransfer::Deliver& deliver,
+                                                                const CWorkerTransfer::Cancelled& cancelled) {
+            FtpFetchRequest own = request;
+            own.options.cancelled = cancelled;
+            const FtpFetchResult result = RunFtpFetch(
+                own, [&deliver, this] { deliver([this] { ShowTransferState(CONN_RECEIVING_FILE); }); });
+            deliver([this, result, file = own.localFile] { OnFtpDone(result, file); });
+        });
+}
+
+void CSearchInternetDlg::OnFtpDone(const FtpFetchResult& result, const std::filesystem::path& file)
+{
+    m_ftp.reset();
+    if (result.session == platform::InternetStatus::SessionError) {
+        Show(kSessionException);
+        Log(kLogLow, kSessionExceptionLog);
+    } else if (result.session != platform::InternetStatus::Ok) {
+        Show(kNoSession);
+        Log(kLogLow, kNoSession);
+    } else if (!result.loggedIn) {
+        if (!result.loginError.empty())
+            Show(result.loginError);
+    } else {
+        if (!result.listed) {
+            Show(kCannotFind);
+            Log(kLogLow, kCannotFindLog);
         }
-        if (ftp) {
-            if (!ftp->FileListed(m_filePath)) {
-                Show(kCannotFind);
-                Log(kLogLow, kCannotFindLog);
-            }
-            int localError = 0;
-            const bool fetched = ftp->GetNewFile(m_filePath, local, error, localError);
-            ftp.reset();
-            client.reset();
-            if (fetched) {
-                OpenSong(local.string());
-            } else {
-                Show(kCannotGet);
-                Log(kLogLow, kCannotGet);
-            }
+        if (result.fetched) {
+            OpenSong(file.string());
+        } else {
+            Show(kCannotGet);
+            Log(kLogLow, kCannotGet);
         }
     }
+    ShowTransferState(CONN_OFFLINE);
     m_messages.HideMessage();
     Enable(IDC_SEARCH_NOW, true);
     Enable(IDC_DOWNLOAD, true);
     Enable(IDC_STOP_DOWNLOAD, false);
+}
+
+void CSearchInternetDlg::ShowTransferState(int state)
+{
+    setWindowTitle(QString::fromUtf8(kCaptionFormat) +
+                   TextOf(GetStateCaption(state, ServerText(), m_fileHost)));
+    if (platform::IAppServices* services = platform::AppServices())
+        services->ShowConnectionState(GetConnectionStateText(state));
 }
 
 void CSearchInternetDlg::SaveAndOpenFile(const std::string& response, const std::string& filePath)
@@ -742,6 +785,7 @@ void CSearchInternetDlg::OpenSong(const std::string& file)
 void CSearchInternetDlg::OnStopDownload()
 {
     DeleteSocket();
+    m_ftp.reset();
     setWindowTitle(QString::fromUtf8(kCaptionFormat) + QStringLiteral("Off-Line"));
     Enable(IDC_DOWNLOAD, true);
     Enable(IDC_SEARCH_NOW, true);

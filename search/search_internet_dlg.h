@@ -19,6 +19,8 @@ namespace fw {
 
 class CMessageDlg;
 class CPollSocket;
+class CWorkerTransfer;
+struct FtpFetchResult;
 
 // The Search Internet window: the search form over the catalogue of search servers, the list
 // of chord files that a search host's answer links to, and their download into new song windows.
@@ -53,6 +55,8 @@ public:
     std::filesystem::path DownloadFolder() const;
 
     CPollSocket* TransferSocket() const { return m_socket.get(); }
+    // A transfer runs: a connection of the transfer socket, or a download on its own thread.
+    bool Busy() const;
     // The text received on the current connection, as it stands.
     const std::string& Response() const { return m_response; }
     const std::string& FilePath() const { return m_filePath; }
@@ -112,10 +116,18 @@ private:
     void AddResult(const std::string& title, const std::string& link);
     void ResetResults();
     void DownloadByFtp(const std::string& title);
+    void OnFtpDone(const FtpFetchResult& result, const std::filesystem::path& file);
+    // The caption and the main window's title for a transfer state of a download that runs
+    // without the transfer socket.
+    void ShowTransferState(int state);
+    // "Connection busy..." when a transfer runs; true then.
+    bool RefuseWhileBusy();
     void SaveAndOpenFile(const std::string& response, const std::string& filePath);
     void OpenSong(const std::string& file);
     void UpdateCaption(CPollSocket* socket);
     void DeleteSocket();
+    // The transfer socket whose connection could not even be started goes at once.
+    void DropFailedSocket();
     bool IsCurrentSocket(unsigned long long socket) const;
     void Enable(int id, bool on);
     bool Enabled(int id) const;
@@ -132,6 +144,7 @@ private:
     int m_selectedResult = -1;
     std::string m_response;
     std::unique_ptr<CPollSocket> m_socket;
+    std::unique_ptr<CWorkerTransfer> m_ftp;
     std::string m_request;
     std::string m_scheme;
     std::string m_fileHost;

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace fw::test {
 namespace {
@@ -115,11 +116,10 @@ protected:
             QTest::mouseClick(Results()->viewport(), Qt::LeftButton, {}, at);
     }
 
-    // Until the window is idle again: no transfer socket and Search Now enabled.
+    // Until the window is idle again: no transfer running and Search Now enabled.
     bool UntilIdle(std::chrono::milliseconds limit = 20s)
     {
-        return RunUntil([this] { return Search().TransferSocket() == nullptr && Enabled(IDC_SEARCH_NOW); },
-                        limit);
+        return RunUntil([this] { return !Search().Busy() && Enabled(IDC_SEARCH_NOW); }, limit);
     }
     void Search(const std::string& words)
     {
@@ -512,6 +512,7 @@ TEST_F(SearchWindowTest, AnFtpLinkIsFetchedFromARealFtpServerAndOpened)
     EXPECT_FALSE(app->MessageDlg().isVisible());
 
     ClickResult(0, true);
+    ASSERT_TRUE(UntilIdle(10s));
     EXPECT_EQ(asked, (std::vector<std::string>{"Cannot find file", "Cannot get file"}));
     EXPECT_FALSE(std::filesystem::exists(Env().DataFolder() / "missing.crd"));
     const std::string log = Log();
@@ -530,6 +531,7 @@ TEST_F(SearchWindowTest, AnFtpServerThatNeverAnswersIsGivenUpAfterTheStallTime)
     Search("tune");
     ASSERT_TRUE(UntilIdle());
     Click(IDC_DOWNLOAD);
+    ASSERT_TRUE(UntilIdle(10s));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_FALSE(asked[0].empty());
     EXPECT_TRUE(Enabled(IDC_SEARCH_NOW) && Enabled(IDC_DOWNLOAD) && !Enabled(IDC_STOP_DOWNLOAD));
@@ -568,6 +570,7 @@ TEST_F(SearchWindowTest, EveryFailureOfAnFtpDownloadGivesItsMessage)
     auto download = [this] {
         asked.clear();
         Click(IDC_DOWNLOAD);
+        EXPECT_TRUE(UntilIdle(10s));
         EXPECT_TRUE(Enabled(IDC_SEARCH_NOW) && Enabled(IDC_DOWNLOAD) && !Enabled(IDC_STOP_DOWNLOAD));
         EXPECT_FALSE(app->MessageDlg().isVisible());
         return asked;
@@ -718,18 +721,32 @@ TEST_F(SearchWindowTest, StopDownloadEndsATransferAndSearchNowDuringOneIsRefused
                       .fault = ServerFault::Stall,
                       .port = 80,
                       .address = "127.0.0.4"});
-    // The redirect follow-up leaves Search Now enabled while its file is on the way.
+    // The redirect's follow-up is a transfer like any other: only Stop Download is enabled.
     TestServer search(SearchHost("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.4/slow.crd\r\n\r\n"
                                  "<a href=http://127.0.0.4/slow.crd>slow</a>"));
     StartWithServers({{"127.0.0.1", "/q?%s"}});
     Search("x");
     ASSERT_TRUE(RunUntil([&] { return stall.Requests().size() == 1; }));
     ASSERT_NE(Search().TransferSocket(), nullptr);
-    ASSERT_TRUE(Enabled(IDC_SEARCH_NOW));
-    Search("y");
-    EXPECT_EQ(asked, (std::vector<std::string>{"Connection busy..."}));
-    EXPECT_EQ(app->MessageDlg().Text(), "Searching 127.0.0.1...");
+    EXPECT_TRUE(Search().Busy());
+    EXPECT_FALSE(Enabled(IDC_SEARCH_NOW) || Enabled(IDC_DOWNLOAD));
+    EXPECT_TRUE(Enabled(IDC_STOP_DOWNLOAD));
+    const QString status = app->MessageDlg().Text();
+    EXPECT_EQ(status, "Downloading SLOW (slow.crd) over HTTP");
+    const std::vector<std::string> listed = ResultTitles();
+
+    // Enter in the search box presses no disabled button; Search Now and Download, called all
+    // the same, say that the connection is busy and change nothing else.
+    QTest::keyClick(Line(IDC_SEARCH_TEXT), Qt::Key_Return);
+    RunFor(20ms);
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    Search().OnSearchNow();
+    Search().OnDownload();
+    EXPECT_EQ(asked, (std::vector<std::string>{"Connection busy...", "Connection busy..."}));
+    EXPECT_EQ(app->MessageDlg().Text(), status);
     EXPECT_TRUE(app->MessageDlg().isVisible());
+    EXPECT_EQ(ResultTitles(), listed);
+    EXPECT_EQ(search.Requests().size(), 1u);
     EXPECT_NE(Log().find("Connection busy"), std::string::npos);
 
     // Hiding the window does not stop the transfer; Stop Download does.
@@ -744,7 +761,70 @@ TEST_F(SearchWindowTest, StopDownloadEndsATransferAndSearchNowDuringOneIsRefused
     EXPECT_TRUE(Enabled(IDC_SEARCH_NOW) && Enabled(IDC_DOWNLOAD) && !Enabled(IDC_STOP_DOWNLOAD));
     EXPECT_FALSE(app->MessageDlg().isVisible());
     RunFor(50ms);
-    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.size(), 2u);
+}
+
+// A song that comes in slowly is saved whole, whatever the user presses meanwhile.
+TEST_F(SearchWindowTest, ASongOnItsWayIsSavedWholeWhateverIsPressedMeanwhile)
+{
+    std::string song;
+    for (int line = 1; line <= 20; ++line)
+        song += "C G Am F line " + std::to_string(line) + "\r\n";
+    ServerOptions trickle = FileHost("127.0.0.2", {});
+    trickle.fault = ServerFault::Trickle;
+    trickle.answer = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(song.size()) + "\r\n\r\n" + song;
+    trickle.trickleBytes = 16;
+    trickle.pause = 10ms;
+    TestServer files(trickle);
+    TestServer search(SearchHost("<a href=http://127.0.0.2/slow-song.crd>slow</a>"));
+    StartWithServers({{"127.0.0.1", "/q?%s"}});
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    Click(IDC_DOWNLOAD);
+    ASSERT_TRUE(RunUntil([this] { return Search().Response().size() > 100; }));
+    QTest::keyClick(Line(IDC_SEARCH_TEXT), Qt::Key_Return);
+    Search().OnSearchNow();
+    ClickResult(0, true);
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "slow-song.crd"), song);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Connection busy...", "Connection busy..."}));
+    EXPECT_EQ(ResultTitles(), std::vector<std::string>{"SLOW (slow-song.crd)"});
+}
+
+// An FTP download runs on a thread of its own: the window goes on answering, and Stop Download
+// ends the download at once, without a word and without a file.
+TEST_F(SearchWindowTest, AnFtpDownloadLeavesTheWindowAnsweringAndStopDownloadEndsIt)
+{
+    TestServer silent(
+        {.kind = ServerKind::SearchHost, .answer = {}, .fault = ServerFault::NeverRead, .port = 21});
+    TestServer search(SearchHost("<a href=\"ftp://127.0.0.1/pub/tune.crd\">Tune</a>"));
+    SetRegistryString(kProductKey, "DownloadStallSeconds", "30");
+    StartWithServers({{"127.0.0.1", "/search?q=%s"}});
+    Search("tune");
+    ASSERT_TRUE(UntilIdle());
+    captions.clear();
+    const auto clicked = std::chrono::steady_clock::now();
+    Click(IDC_DOWNLOAD);
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, 2s);
+    EXPECT_TRUE(Search().Busy());
+    EXPECT_TRUE(Enabled(IDC_STOP_DOWNLOAD));
+    EXPECT_FALSE(Enabled(IDC_SEARCH_NOW) || Enabled(IDC_DOWNLOAD));
+    EXPECT_EQ(app->MessageDlg().Text(), "Downloading TUNE (tune.crd) over FTP");
+    bool answered = false;
+    QTimer::singleShot(50ms, &Search(), [&answered] { answered = true; });
+    ASSERT_TRUE(RunUntil([&answered] { return answered; }, 2s));
+    EXPECT_TRUE(Search().Busy());
+    EXPECT_EQ(Search().windowTitle(), "Searching Internet : Connecting to file host 127.0.0.1");
+
+    const auto stopped = std::chrono::steady_clock::now();
+    Click(IDC_STOP_DOWNLOAD);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 2s);
+    EXPECT_FALSE(Search().Busy());
+    EXPECT_TRUE(Enabled(IDC_SEARCH_NOW) && Enabled(IDC_DOWNLOAD) && !Enabled(IDC_STOP_DOWNLOAD));
+    EXPECT_FALSE(app->MessageDlg().isVisible());
+    RunFor(200ms);
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    EXPECT_FALSE(std::filesystem::exists(Env().DataFolder() / "tune.crd"));
 }
 
 TEST_F(SearchWindowTest, StopDownloadWhileIdleEnablesADownloadThatFindsNothing)
