@@ -18,6 +18,7 @@
 #include "search/logic/link_text.h"
 #include "search/logic/result_page.h"
 #include "search/logic/search_query.h"
+#include "search/logic/stall_watch.h"
 #include "search/logic/transfer_outcome.h"
 #include "search/worker_transfer.h"
 #include "search_settings.h"
@@ -63,6 +64,13 @@ QString TextOf(const std::string& bytes)
     for (char c : bytes)
         text += QChar(platform::Windows1252ToUnicode(static_cast<unsigned char>(c)));
     return text;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    return first == std::string::npos ? std::string()
+                                      : text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 std::string BytesOf(const QString& text)
@@ -147,6 +155,8 @@ bool CSearchInternetDlg::Enabled(int id) const
 bool CSearchInternetDlg::OnInitDialog()
 {
     platform::Dialog::OnInitDialog();
+    m_watchdog.setSingleShot(true);
+    connect(&m_watchdog, &QTimer::timeout, this, [this] { OnWatchdog(); });
     OnCommand(IDC_SEARCH_NOW, [this] { OnSearchNow(); });
     OnCommand(IDC_SAVE_SERVER_QUERY, [this] { OnSaveServerQuery(); });
     OnCommand(IDC_DELETE_QUERY, [this] { OnDeleteQuery(); });
@@ -334,6 +344,11 @@ void CSearchInternetDlg::OnSearchNow()
 {
     if (RefuseWhileBusy())
         return;
+    UpdateData(true);
+    if (Trimmed(ServerText()).empty()) {
+        Show(kNoSearchSite);
+        return;
+    }
     Enable(IDC_SEARCH_NOW, false);
     ResetResults();
     Enable(IDC_DOWNLOAD, false);
@@ -356,28 +371,94 @@ void CSearchInternetDlg::OnSearchNow()
     // The status goes up before the connection starts, so that the close of a connection that
     // fails at once, handled while its message is on screen, takes it down again.
     m_messages.ShowMessage(QStringLiteral("Searching %1...").arg(m_serverText));
+    m_transferHost = ServerText();
     WaitCursor wait;
     setWindowTitle(QString::fromUtf8(kLookingUp) + m_serverText + QStringLiteral("..."));
-    if (!m_socket->ConnectToQueryHost(ServerText(), kHttpPort)) {
-        DropFailedSocket();
-        Show(Formatted(kUnableToLocate, ServerText()));
-        Enable(IDC_SEARCH_NOW, true);
-        Enable(IDC_STOP_DOWNLOAD, false);
-    }
+    if (m_socket->ConnectToQueryHost(ServerText(), kHttpPort))
+        WatchConnection();
+    else
+        ConnectionFailed();
 }
 
-void CSearchInternetDlg::DropFailedSocket()
+void CSearchInternetDlg::ConnectionFailed()
 {
-    const int error = platform::GetLastSocketError();
+    const int error = m_socket ? m_socket->ConnectError() : 0;
     if (error != 0) {
         char text[80];
         std::snprintf(text, sizeof text, "Got error %d while trying to connect to server", error);
         Log(kLogLow, text);
     }
-    // Its failure notice, already posted, then belongs to a socket the window no longer has.
+    // A failure notice already posted then belongs to a socket the window no longer has.
+    const std::string host = m_transferHost;
+    FailTransfer(platform::IsLookupError(error) || Trimmed(host).empty()
+                     ? FormatMessage(kUnableToLocate, {host})
+                     : FormatMessage(kCouldNotConnect, {host, platform::SocketErrorText(error)}));
+}
+
+void CSearchInternetDlg::FailTransfer(const std::string& message)
+{
     DeleteSocket();
-    m_messages.HideMessage();
-    UpdateCaption(nullptr);
+    m_ftp.reset();
+    // A redirect's follow-up that fails puts the list back as the redirect found it.
+    if (m_redirect) {
+        m_redirect = false;
+        RestoreResults();
+    }
+    BecomeIdle({});
+    Show(message);
+}
+
+void CSearchInternetDlg::BecomeIdle(const std::optional<std::string>& note)
+{
+    ShowTransferState(CONN_OFFLINE);
+    Enable(IDC_DOWNLOAD, true);
+    Enable(IDC_SEARCH_NOW, true);
+    if (note)
+        m_messages.ShowMessage(TextOf(*note));
+    else
+        m_messages.HideMessage();
+    Enable(IDC_STOP_DOWNLOAD, false);
+    Results()->setFocus();
+}
+
+void CSearchInternetDlg::WatchConnection()
+{
+    m_watching = Watching::Connection;
+    m_watchdog.start(std::chrono::seconds(platform::DefaultInternetOptions({}).connectTimeoutSeconds));
+}
+
+void CSearchInternetDlg::WatchAnswer()
+{
+    m_watching = Watching::Answer;
+    m_stall = StallWatch(std::chrono::seconds(DownloadStallSeconds()));
+    m_stall.Start(StallWatch::Clock::now());
+    ArmStallCheck();
+}
+
+void CSearchInternetDlg::ArmStallCheck()
+{
+    const auto wait = m_stall.NextCheck() - StallWatch::Clock::now();
+    m_watchdog.start(
+        std::max(std::chrono::milliseconds(1), std::chrono::duration_cast<std::chrono::milliseconds>(wait)));
+}
+
+void CSearchInternetDlg::OnWatchdog()
+{
+    if (!m_socket)
+        return;
+    if (m_watching == Watching::Connection) {
+        const std::string seconds =
+            std::to_string(platform::DefaultInternetOptions({}).connectTimeoutSeconds);
+        FailTransfer(
+            FormatMessage(kCouldNotConnect, {m_transferHost, FormatMessage(kConnectTimedOut, {seconds})}));
+        return;
+    }
+    if (m_stall.Stalled(StallWatch::Clock::now())) {
+        Log(kLogLow, "Transfer given up: " + m_transferHost + " stalled");
+        FailTransfer(StallMessage(m_transferHost, m_stall.PeriodBytes(), m_stall.Period().count()));
+        return;
+    }
+    ArmStallCheck();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -459,6 +540,8 @@ void CSearchInternetDlg::UpdateCaption(CPollSocket* socket)
 
 void CSearchInternetDlg::DeleteSocket()
 {
+    m_watchdog.stop();
+    m_watching = Watching::Nothing;
     if (!m_socket)
         return;
     char text[80];
@@ -481,6 +564,7 @@ void CSearchInternetDlg::OnSocketText(int code, const QByteArray& text, unsigned
         const std::string_view bytes(text.constData(), static_cast<std::size_t>(text.size()));
         m_response.append(bytes);
         m_reader.Append(bytes);
+        m_stall.Received(bytes.size());
     }
     UpdateData(false);
     // A host that keeps the connection open after a whole answer is not waited for.
@@ -552,14 +636,7 @@ void CSearchInternetDlg::CompleteAnswer(const HttpAnswer& answer, AnswerEnd end)
         else
             Show(verdict.message);
     }
-    Enable(IDC_DOWNLOAD, true);
-    Enable(IDC_SEARCH_NOW, true);
-    if (note)
-        m_messages.ShowMessage(TextOf(*note));
-    else
-        m_messages.HideMessage();
-    Enable(IDC_STOP_DOWNLOAD, false);
-    Results()->setFocus();
+    BecomeIdle(note);
 }
 
 void CSearchInternetDlg::SelectResult(const SearchResult& entry)
@@ -598,24 +675,15 @@ void CSearchInternetDlg::OnSocketStatus(int code, unsigned long long socket)
         }
         break;
     }
-    case SOCKST_CONNECT_FAILED: {
-        const int error = platform::GetLastSocketError();
+    case SOCKST_CONNECT_FAILED:
         // Only the socket that failed goes: a late message of an earlier one leaves the current
         // transfer alone.
-        if (!IsCurrentSocket(socket))
-            break;
-        DeleteSocket();
-        if (error != 0) {
-            char text[80];
-            std::snprintf(text, sizeof text, "Got error %d while trying to connect to server", error);
-            Log(kLogLow, text);
-        }
-        Enable(IDC_SEARCH_NOW, true);
-        m_messages.HideMessage();
+        if (IsCurrentSocket(socket))
+            ConnectionFailed();
         break;
-    }
     case SOCKST_CONNECTED:
         if (IsCurrentSocket(socket)) {
+            WatchAnswer();
             m_connectedState = m_socket->State();
             if (m_connectedState == CONN_CONNECTED_QUERY)
                 m_socket->SendRequest(m_request);
@@ -678,12 +746,11 @@ void CSearchInternetDlg::StartDownload(bool followingRedirect)
         m_messages.ShowMessage(TextOf("Downloading " + title + " over HTTP"));
         WaitCursor wait;
         setWindowTitle(QString::fromUtf8(kLookingUp) + TextOf(m_fileHost) + QStringLiteral("..."));
-        if (!m_socket->ConnectToFileHost(m_fileHost, kHttpPort)) {
-            DropFailedSocket();
-            Show(Formatted(kUnableToLocate, m_fileHost));
-            Enable(IDC_DOWNLOAD, true);
-            Enable(IDC_STOP_DOWNLOAD, false);
-        }
+        m_transferHost = m_fileHost;
+        if (m_socket->ConnectToFileHost(m_fileHost, kHttpPort))
+            WatchConnection();
+        else
+            ConnectionFailed();
     } else if (EqualsIgnoringCase(m_scheme, "ftp")) {
         DownloadByFtp(title);
     } else {
@@ -736,16 +803,15 @@ void CSearchInternetDlg::OnFtpDone(const FtpFetchResult& result, const std::file
         }
         if (result.fetched) {
             OpenSong(file.string());
+        } else if (result.localError != 0) {
+            Show(FormatMessage(kCannotWriteIn, {file.filename().string(), file.parent_path().string(),
+                                                ErrorWords(result.localError)}));
         } else {
             Show(kCannotGet);
             Log(kLogLow, kCannotGet);
         }
     }
-    ShowTransferState(CONN_OFFLINE);
-    m_messages.HideMessage();
-    Enable(IDC_SEARCH_NOW, true);
-    Enable(IDC_DOWNLOAD, true);
-    Enable(IDC_STOP_DOWNLOAD, false);
+    BecomeIdle({});
 }
 
 void CSearchInternetDlg::ShowTransferState(int state)
@@ -760,9 +826,10 @@ void CSearchInternetDlg::SaveAndOpenFile(const std::string& response, const std:
 {
     // A fetched file never replaces one that is there: it takes the next free name instead.
     const std::string name = LocalFileName(filePath);
-    const SavedDownload saved = SaveNewFile(DownloadFolder(), name, response);
+    const std::filesystem::path folder = DownloadFolder();
+    const SavedDownload saved = SaveNewFile(folder, name, response);
     if (saved.error != 0) {
-        Show(Formatted(kCannotWrite, name));
+        Show(FormatMessage(kCannotWriteIn, {name, folder.string(), ErrorWords(saved.error)}));
         return;
     }
     OpenSong(saved.path.string());
@@ -786,7 +853,7 @@ void CSearchInternetDlg::OnStopDownload()
 {
     DeleteSocket();
     m_ftp.reset();
-    setWindowTitle(QString::fromUtf8(kCaptionFormat) + QStringLiteral("Off-Line"));
+    ShowTransferState(CONN_OFFLINE);
     Enable(IDC_DOWNLOAD, true);
     Enable(IDC_SEARCH_NOW, true);
     Enable(IDC_STOP_DOWNLOAD, false);

@@ -3,13 +3,16 @@
 #include "platform/window/dialog.h"
 #include "search/logic/http_answer.h"
 #include "search/logic/result_snapshot.h"
+#include "search/logic/stall_watch.h"
 #include "search/logic/transfer_outcome.h"
 #include "search_catalogue.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QTimer>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QComboBox;
@@ -64,14 +67,11 @@ public:
     // Messages of the window.
     static constexpr const char* kConnectionBusy = "Connection busy...";
     static constexpr const char* kConnectionBusyLog = "Connection busy";
-    static constexpr const char* kUnableToLocate =
-        "Unable to locate %s. The sever may be temporarily off-line.";
     static constexpr const char* kNoResults =
         "Sorry there were no results for your query. Try entering more or less of the song title.";
     static constexpr const char* kStaleSignal = "Signal from 0x%llx, view has 0x%llx";
     static constexpr const char* kNoFileName = "no file name: ";
     static constexpr const char* kUnsupportedProtocol = "Unsupported protocol: ";
-    static constexpr const char* kCannotWrite = "Error opening file %s for writing data";
     static constexpr const char* kNoSession = "error opening internet session.";
     static constexpr const char* kSessionException = "CInternetException opening internet session.";
     static constexpr const char* kSessionExceptionLog = "CInternetException.";
@@ -126,8 +126,19 @@ private:
     void OpenSong(const std::string& file);
     void UpdateCaption(CPollSocket* socket);
     void DeleteSocket();
-    // The transfer socket whose connection could not even be started goes at once.
-    void DropFailedSocket();
+    // The current socket's connection could not be made: it goes, with the message that says why.
+    void ConnectionFailed();
+    // Ends the transfer that runs (if one does) and tells why.
+    void FailTransfer(const std::string& message);
+    // Buttons, caption, title and status window as when no transfer runs; `note` stays in the
+    // status window.
+    void BecomeIdle(const std::optional<std::string>& note);
+    // The time-outs of a socket transfer: the connect time-out until the host answers the
+    // connection, then the stall rule (StallWatch) until the answer is in.
+    void WatchConnection();
+    void WatchAnswer();
+    void ArmStallCheck();
+    void OnWatchdog();
     bool IsCurrentSocket(unsigned long long socket) const;
     void Enable(int id, bool on);
     bool Enabled(int id) const;
@@ -157,6 +168,17 @@ private:
     // The socket whose transfer the window ended on a whole answer: its late notices mean nothing.
     unsigned long long m_endedSocket = 0;
     int m_redirectHops = 0;
+    // The host of the transfer that runs, for its messages.
+    std::string m_transferHost;
+    enum class Watching
+    {
+        Nothing,
+        Connection,
+        Answer,
+    };
+    Watching m_watching = Watching::Nothing;
+    QTimer m_watchdog;
+    StallWatch m_stall;
     CResultSnapshot m_snapshot;
     std::filesystem::path m_downloadFolder;
 };

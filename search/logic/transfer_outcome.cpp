@@ -5,6 +5,7 @@
 #include "search/logic/search_query.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace fw {
 namespace {
@@ -70,6 +71,22 @@ std::string FormatMessage(std::string_view format, std::initializer_list<std::st
         }
     }
     return out;
+}
+
+std::string ErrorWords(int posixError)
+{
+    std::string text = std::generic_category().message(posixError);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
+std::string StallMessage(std::string_view host, std::uint64_t bytes, long long seconds)
+{
+    const std::string period = std::to_string(seconds);
+    if (bytes == 0)
+        return FormatMessage(kNoAnswerFor, {host, period});
+    return FormatMessage(kTooSlow, {host, std::to_string(bytes), period});
 }
 
 ResultPage RedirectPage(const HttpAnswer& answer, std::string_view location, std::string_view server,

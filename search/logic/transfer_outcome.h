@@ -35,8 +35,27 @@ inline constexpr const char* kSearchRefused = "The search site %s answered: %s";
 inline constexpr const char* kPageCut =
     "The answer of %s passed 4 MB and was cut there: the list shows the results before the cut.";
 
+// The messages of a transfer that could not be made or was given up, and of the saving.
+inline constexpr const char* kUnableToLocate = "Unable to locate %s. The sever may be temporarily off-line.";
+inline constexpr const char* kCouldNotConnect = "Could not connect to %s: %s";
+inline constexpr const char* kConnectTimedOut = "no answer within %s seconds";
+inline constexpr const char* kNoAnswerFor = "No answer from %s for %s seconds; the transfer was given up.";
+inline constexpr const char* kTooSlow = "%s sent only %s bytes in %s seconds; the transfer was given up.";
+inline constexpr const char* kCannotWriteIn = "Cannot write %s in %s: %s";
+inline constexpr const char* kNoSearchSite =
+    "No search site is set up. To add one, click Advanced User, enter the server's name and its query "
+    "format, and click Save Server Query.";
+
 // `format` with each "%s" replaced by the next of `texts` (an "%s" beyond them stays).
 std::string FormatMessage(std::string_view format, std::initializer_list<std::string_view> texts);
+
+// The system's words for an errno value, in lower case as they follow a colon: "permission
+// denied", "no space left on device".
+std::string ErrorWords(int posixError);
+
+// The message of a transfer given up by the stall rule (StallWatch): `bytes` came from `host`
+// in a period of `seconds`.
+std::string StallMessage(std::string_view host, std::uint64_t bytes, long long seconds);
 
 // How the connection of an answer ended.
 struct AnswerEnd

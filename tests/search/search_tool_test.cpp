@@ -156,7 +156,7 @@ TEST_F(SearchToolTest, SearchFailsWithOneWhenTheHostCannotBeHadOrMisbehaves)
     run = Tool({"search", "x", "--server", "127.0.0.1", "--format", "/q?%s", "--port",
                 std::to_string(RefusedPort())});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "fretwise-tool: Unable to locate 127.0.0.1. The sever may be temporarily off-line.\n");
+    EXPECT_EQ(run.err, "fretwise-tool: Could not connect to 127.0.0.1: connection refused\n");
 
     TestServer reset({.kind = ServerKind::SearchHost, .answer = {}, .fault = ServerFault::ResetAfterRequest});
     run = Tool(
@@ -164,11 +164,54 @@ TEST_F(SearchToolTest, SearchFailsWithOneWhenTheHostCannotBeHadOrMisbehaves)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "fretwise-tool: the connection to 127.0.0.1 broke off\n");
 
-    TestServer stall({.kind = ServerKind::SearchHost, .answer = {}, .fault = ServerFault::Stall});
-    run = Tool({"search", "x", "--server", "127.0.0.1", "--format", "/q", "--port",
-                std::to_string(stall.Port()), "--timeout", "1"});
+    TestServer error({.kind = ServerKind::SearchHost, .answer = "HTTP/1.1 503 Busy\r\n\r\ncome back later"});
+    run = Tool(
+        {"search", "x", "--server", "127.0.0.1", "--format", "/q", "--port", std::to_string(error.Port())});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "fretwise-tool: no answer from 127.0.0.1 for 1 seconds\n");
+    EXPECT_EQ(run.err, "fretwise-tool: The search site 127.0.0.1 answered: HTTP/1.1 503 Busy\n");
+}
+
+// The same time-outs as the window: nothing waits for ever.
+TEST_F(SearchToolTest, SearchGivesUpOnAHostThatDoesNotAnswerInTime)
+{
+    TestServer stall({.kind = ServerKind::SearchHost, .answer = {}, .fault = ServerFault::Stall});
+    ProcessResult run = Tool({"search", "x", "--server", "127.0.0.1", "--format", "/q", "--port",
+                              std::to_string(stall.Port()), "--timeout", "1"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "fretwise-tool: No answer from 127.0.0.1 for 1 seconds; the transfer was given up.\n");
+
+    // A byte now and then is no answer either.
+    TestServer slow({.kind = ServerKind::SearchHost,
+                     .answer = std::string(4000, 'x'),
+                     .fault = ServerFault::Trickle,
+                     .trickleBytes = 1,
+                     .pause = std::chrono::milliseconds(100)});
+    run = Tool({"search", "x", "--server", "127.0.0.1", "--format", "/q", "--port",
+                std::to_string(slow.Port()), "--timeout", "1"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind("fretwise-tool: 127.0.0.1 sent only ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(" bytes in 1 seconds; the transfer was given up."), std::string::npos) << run.err;
+
+    UnansweredPort unanswered;
+    ASSERT_NE(unanswered.Port(), 0);
+    run = Tool({"search", "x", "--server", "127.0.0.1", "--format", "/q", "--port",
+                std::to_string(unanswered.Port()), "--connect-timeout", "1"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "fretwise-tool: Could not connect to 127.0.0.1: no answer within 1 seconds\n");
+}
+
+// An answer past the size limit is listed as far as it came, with a note.
+TEST_F(SearchToolTest, SearchListsAnAnswerCutAtTheLimitWithANote)
+{
+    std::string page =
+        "<a href=/first.crd>first</a>" + std::string(5 * 1024 * 1024, ' ') + "<a href=/late.crd>late</a>";
+    TestServer server({.kind = ServerKind::SearchHost, .answer = page});
+    const ProcessResult run = Tool(
+        {"search", "x", "--server", "127.0.0.1", "--format", "/q", "--port", std::to_string(server.Port())});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(nlohmann::json::parse(run.out)["entries"].size(), 1u);
+    EXPECT_EQ(run.err, "fretwise-tool: The answer of 127.0.0.1 passed 4 MB and was cut there: the list shows "
+                       "the results before the cut.\n");
 }
 
 #endif

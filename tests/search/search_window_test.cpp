@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <sys/mount.h>
 
 namespace fw::test {
 namespace {
@@ -67,6 +68,7 @@ protected:
     void TearDown() override
     {
         platform::SetInternetClientFactory({});
+        platform::SetDefaultInternetTimeouts(10, 30);
         ShellTest::TearDown();
     }
 
@@ -616,7 +618,7 @@ TEST_F(SearchWindowTest, EveryFailureOfAnFtpDownloadGivesItsMessage)
     EXPECT_FALSE(refused[0].empty());
 }
 
-TEST_F(SearchWindowTest, AFileNameThatCannotBeUsedGivesTempCrdOrItsMessage)
+TEST_F(SearchWindowTest, AFileNameThatCannotBeUsedGivesTempCrdOrIsShortened)
 {
     const std::string longName(300, 'n');
     TestServer files(
@@ -634,33 +636,108 @@ TEST_F(SearchWindowTest, AFileNameThatCannotBeUsedGivesTempCrdOrItsMessage)
     EXPECT_NE(ReadFileBytes(std::filesystem::current_path() / "temp.crd").find("odd name"),
               std::string::npos);
 
+    // A name too long for the file system is shortened, its extension kept.
     ClickResult(1, true);
     ASSERT_TRUE(UntilIdle());
-    EXPECT_EQ(asked, (std::vector<std::string>{"Error opening file " + longName + ".txt for writing data"}));
-    EXPECT_EQ(Doc()->Title(), "temp.crd");
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    const std::string shortened = std::string(196, 'n') + ".txt";
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / shortened), "long");
+    EXPECT_EQ(Doc()->Title(), QString::fromStdString(shortened));
 }
 
-TEST_F(SearchWindowTest, AHostThatCannotBeReachedGivesItsMessageAndLeavesTheWindowUsable)
+// A folder that cannot be written is named with the cause, over HTTP and over FTP, and nothing
+// is opened.
+TEST_F(SearchWindowTest, AFileThatCannotBeWrittenIsToldWithItsFolderAndTheCause)
 {
-    StartWithServers({{"no-such-host.invalid", "/q?%s"}, {"127.0.0.9", "/q?%s"}});
+    const std::filesystem::path served = Env().Root() / "ftp";
+    WriteFileBytes(served / "pub" / "tune.crd", "G D\r\n");
+    LoopbackFtpServer ftp(served, 21);
+    TestServer files(FileHost("127.0.0.2", {{"/wild-world.crd", kOk + "Am D G"}}));
+    TestServer search(SearchHost("<a href=\"http://127.0.0.2/wild-world.crd\">a</a>"
+                                 "<a href=\"ftp://127.0.0.1/pub/tune.crd\">b</a>"));
+    SetRegistryString(kProductKey, "DownloadStallSeconds", "5");
+    StartWithServers({{"127.0.0.1", "/q?%s"}});
+    // Both download folders on a file system that takes no writes.
+    const std::filesystem::path folder = Search().DownloadFolder();
+    for (const std::filesystem::path& readOnly : {folder, Env().DataFolder()}) {
+        std::filesystem::create_directories(readOnly);
+        ASSERT_EQ(::mount("tmpfs", readOnly.c_str(), "tmpfs", MS_RDONLY, "size=64k"), 0) << readOnly;
+    }
     Search("x");
-    EXPECT_EQ(asked, (std::vector<std::string>{"Unable to locate no-such-host.invalid. The sever may be "
-                                               "temporarily off-line."}));
-    EXPECT_TRUE(Enabled(IDC_SEARCH_NOW));
-    EXPECT_FALSE(Enabled(IDC_STOP_DOWNLOAD));
     ASSERT_TRUE(UntilIdle());
-    EXPECT_FALSE(app->MessageDlg().isVisible());
+    ASSERT_EQ(Results()->count(), 2);
+    Click(IDC_DOWNLOAD);
+    ASSERT_TRUE(UntilIdle());
+    ClickResult(1, true);
+    ASSERT_TRUE(UntilIdle(10s));
+    for (const std::filesystem::path& readOnly : {folder, Env().DataFolder()})
+        ::umount(readOnly.c_str());
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{
+                  "Cannot write wild-world.crd in " + folder.string() + ": read-only file system",
+                  "Cannot write tune.crd in " + Env().DataFolder().string() + ": read-only file system"}));
+    EXPECT_FALSE(Doc() != nullptr && (Doc()->Title() == "wild-world.crd" || Doc()->Title() == "tune.crd"));
+}
 
-    // A refused connection fails later, on the socket's event: logged, no message.
-    asked.clear();
-    Servers()->setCurrentIndex(1);
-    Search("x");
-    ASSERT_TRUE(UntilIdle());
-    RunFor(20ms);
-    EXPECT_TRUE(asked.empty());
-    EXPECT_NE(Log().find("Got error 10061 while trying to connect to server"), std::string::npos);
-    EXPECT_FALSE(app->MessageDlg().isVisible());
+// Whatever keeps a host from answering, the message names the host and the cause, and the window
+// is idle again: buttons, caption, the main window's title and the status window.
+TEST_F(SearchWindowTest, AHostThatCannotBeReachedOrStopsAnsweringIsToldAndTheWindowIsIdle)
+{
+    TestServer stall({.kind = ServerKind::SearchHost,
+                      .answer = {},
+                      .fault = ServerFault::Stall,
+                      .port = 80,
+                      .address = "127.0.0.3"});
+    TestServer slow({.kind = ServerKind::SearchHost,
+                     .answer = std::string(4000, 'x'),
+                     .fault = ServerFault::Trickle,
+                     .port = 80,
+                     .address = "127.0.0.4",
+                     .trickleBytes = 1,
+                     .pause = 100ms});
+    UnansweredPort unanswered("127.0.0.5", 80);
+    ASSERT_NE(unanswered.Port(), 0);
+    SetRegistryString(kProductKey, "DownloadStallSeconds", "1");
+    platform::SetDefaultInternetTimeouts(1, 30);
+    StartWithServers({{"no-such-host.invalid", "/q?%s"},
+                      {"127.0.0.9", "/q?%s"},
+                      {"127.0.0.3", "/q?%s"},
+                      {"127.0.0.4", "/q?%s"},
+                      {"127.0.0.5", "/q?%s"}});
+    const std::vector<std::string> expected = {
+        "Unable to locate no-such-host.invalid. The sever may be temporarily off-line.",
+        "Could not connect to 127.0.0.9: connection refused",
+        "No answer from 127.0.0.3 for 1 seconds; the transfer was given up.",
+        "127.0.0.4 sent only ",
+        "Could not connect to 127.0.0.5: no answer within 1 seconds",
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        asked.clear();
+        Servers()->setCurrentIndex(static_cast<int>(i));
+        Search("x");
+        ASSERT_TRUE(UntilIdle(5s)) << i;
+        ASSERT_EQ(asked.size(), 1u) << i;
+        EXPECT_EQ(asked[0].substr(0, expected[i].size()), expected[i]);
+        EXPECT_TRUE(Enabled(IDC_SEARCH_NOW) && Enabled(IDC_DOWNLOAD) && !Enabled(IDC_STOP_DOWNLOAD)) << i;
+        EXPECT_FALSE(app->MessageDlg().isVisible()) << i;
+        EXPECT_EQ(Search().windowTitle(), "Searching Internet : Off-Line") << i;
+        EXPECT_NE(Frame().windowTitle().indexOf("(Off-Line)"), -1) << Frame().windowTitle().toStdString();
+    }
+}
+
+TEST_F(SearchWindowTest, SearchNowWithoutASearchSiteSaysHowToAddOne)
+{
+    Start();
+    Command(ID_SEARCH_INTERNET);
+    Idle();
+    Click(IDC_SEARCH_NOW);
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{
+                  "No search site is set up. To add one, click Advanced User, enter the server's name and "
+                  "its query format, and click Save Server Query."}));
+    EXPECT_FALSE(Search().Busy());
     EXPECT_TRUE(Enabled(IDC_SEARCH_NOW));
+    EXPECT_FALSE(app->MessageDlg().isVisible());
 }
 
 TEST_F(SearchWindowTest, AResetOrAnAnswerWithoutChordFilesEndsInTheNoResultsMessage)
@@ -758,6 +835,7 @@ TEST_F(SearchWindowTest, StopDownloadEndsATransferAndSearchNowDuringOneIsRefused
     Click(IDC_STOP_DOWNLOAD);
     EXPECT_EQ(Search().TransferSocket(), nullptr);
     EXPECT_EQ(Search().windowTitle(), "Searching Internet : Off-Line");
+    EXPECT_NE(Frame().windowTitle().indexOf("(Off-Line)"), -1) << Frame().windowTitle().toStdString();
     EXPECT_TRUE(Enabled(IDC_SEARCH_NOW) && Enabled(IDC_DOWNLOAD) && !Enabled(IDC_STOP_DOWNLOAD));
     EXPECT_FALSE(app->MessageDlg().isVisible());
     RunFor(50ms);
