@@ -20,6 +20,8 @@ packages=(
   libcurl4-openssl-dev libsodium-dev python3-pyftpdlib
   dpkg-dev desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl man-db
   xvfb xauth openbox xdotool wmctrl x11-utils imagemagick
+  # HTTPS: the system's certificate store, and OpenSSL for the tests' own authority and TLS hosts.
+  ca-certificates libssl-dev
 )
 
 missing=()

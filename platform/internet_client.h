@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -35,7 +36,15 @@ struct InternetOptions
     // Set by another thread to stop the client's calls: a running transfer gives up within a
     // tenth of a second, as a failed one.
     std::shared_ptr<const std::atomic<bool>> cancelled;
+    // With a floor, a transfer is also abandoned when a whole stall period after the connection
+    // brings fewer bytes than this, so that a byte now and then cannot keep it running.
+    std::uint64_t stallFloorBytes = 0;
 };
+
+// The variable that names an extra file of trusted certificate authorities (PEM), used besides
+// the system's store by every HTTPS transfer. It is for tests, which make an authority of their
+// own; the settings cannot name one, as the configuration file may write any setting.
+inline constexpr const char* kExtraCaFileVariable = "FRETWISE_EXTRA_CA_FILE";
 
 // The time-outs that InternetOptions starts with. Tests shorten them; the program never does.
 void SetDefaultInternetTimeouts(int connectSeconds, int stallSeconds);

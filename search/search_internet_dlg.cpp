@@ -12,6 +12,7 @@
 #include "resources/resource_ids.h"
 #include "search/download_file.h"
 #include "search/ftp_fetch.h"
+#include "search/https_exchange.h"
 #include "search/logic/connection_state.h"
 #include "search/logic/file_request.h"
 #include "search/logic/http_answer.h"
@@ -44,6 +45,7 @@ using platform::MessageBox;
 
 // The search and file hosts are always asked on their standard ports.
 constexpr unsigned kHttpPort = 80;
+constexpr unsigned kHttpsPort = 443;
 constexpr unsigned kFtpPort = 21;
 constexpr const char* kCaptionFormat = "Searching Internet : ";
 constexpr const char* kLookingUp = "Looking up ";
@@ -64,6 +66,15 @@ QString TextOf(const std::string& bytes)
     for (char c : bytes)
         text += QChar(platform::Windows1252ToUnicode(static_cast<unsigned char>(c)));
     return text;
+}
+
+// The path of a query request: between "GET " and its line end.
+std::string QueryPath(const std::string& request)
+{
+    std::string path = request.size() > 4 ? request.substr(4) : std::string();
+    if (!path.empty() && path.back() == '\n')
+        path.pop_back();
+    return path;
 }
 
 std::string Trimmed(const std::string& text)
@@ -123,6 +134,7 @@ CSearchInternetDlg::~CSearchInternetDlg()
     if (m_socket)
         m_socket->Close();
     m_ftp.reset();
+    m_https.reset();
 }
 
 QListWidget* CSearchInternetDlg::Results() const
@@ -327,7 +339,7 @@ void CSearchInternetDlg::OnResultSelChange()
 
 bool CSearchInternetDlg::Busy() const
 {
-    return (m_socket && m_socket->State() != CONN_OFFLINE) || m_ftp != nullptr;
+    return (m_socket && m_socket->State() != CONN_OFFLINE) || m_ftp != nullptr || m_https != nullptr;
 }
 
 bool CSearchInternetDlg::RefuseWhileBusy()
@@ -364,20 +376,73 @@ void CSearchInternetDlg::OnSearchNow()
     UpdateData(false);
 
     m_request = BuildQueryRequest(BytesOf(m_searchText), BytesOf(m_queryFormat));
-    Log(kLogLow, "Sending\n" + m_request + "to\n" + ServerText() + ":80\n");
+    const ServerAddress server = ParseServerAddress(ServerText());
+    const unsigned port = server.endpoint.port != 0 ? server.endpoint.port
+                          : server.Secure()         ? kHttpsPort
+                                                    : kHttpPort;
+    Log(kLogLow, "Sending\n" + m_request + "to\n" + server.endpoint.host + ":" + std::to_string(port) + "\n");
 
+    m_messages.ShowMessage(QStringLiteral("Searching %1...").arg(m_serverText));
+    m_transferHost = server.authority;
+    m_transferQuery = true;
+    setWindowTitle(QString::fromUtf8(kLookingUp) + TextOf(server.authority) + QStringLiteral("..."));
+    if (server.Secure()) {
+        StartHttps(server.endpoint, QueryPath(m_request));
+        return;
+    }
     if (!m_socket)
         m_socket = std::make_unique<CPollSocket>(this);
-    // The status goes up before the connection starts, so that the close of a connection that
-    // fails at once, handled while its message is on screen, takes it down again.
-    m_messages.ShowMessage(QStringLiteral("Searching %1...").arg(m_serverText));
-    m_transferHost = ServerText();
     WaitCursor wait;
-    setWindowTitle(QString::fromUtf8(kLookingUp) + m_serverText + QStringLiteral("..."));
-    if (m_socket->ConnectToQueryHost(ServerText(), kHttpPort))
+    if (m_socket->ConnectToQueryHost(server.endpoint.host, port))
         WatchConnection();
     else
         ConnectionFailed();
+}
+
+void CSearchInternetDlg::StartHttps(const HostAndPort& endpoint, const std::string& path)
+{
+    HttpsExchangeRequest request;
+    request.authority = m_transferHost;
+    request.host = endpoint.host;
+    request.port = endpoint.port;
+    request.path = path;
+    request.query = m_transferQuery;
+    request.from = FileRequestFromAddress();
+    request.connectSeconds = platform::DefaultInternetOptions({}).connectTimeoutSeconds;
+    request.stallSeconds = DownloadStallSeconds();
+    m_response.clear();
+    ShowTransferState(request.query ? CONN_CONNECTING_QUERY : CONN_CONNECTING_FILE);
+    // Over TLS on a thread of its own; its states and its end come back as queued calls.
+    m_https =
+        std::make_unique<CWorkerTransfer>(this, [this, request](const CWorkerTransfer::Deliver& deliver,
+                                                                const CWorkerTransfer::Cancelled& cancelled) {
+            HttpsExchangeResult result = RunHttpsExchange(request, cancelled, [&deliver, this](int state) {
+                deliver([this, state] { OnHttpsState(state); });
+            });
+            deliver([this, result = std::move(result)] { OnHttpsDone(result); });
+        });
+}
+
+void CSearchInternetDlg::OnHttpsState(int state)
+{
+    if (state == CONN_CONNECTED_QUERY || state == CONN_CONNECTED_FILE)
+        m_connectedState = state;
+    ShowTransferState(state);
+}
+
+void CSearchInternetDlg::OnHttpsDone(const HttpsExchangeResult& result)
+{
+    m_https.reset();
+    if (result.cancelled)
+        return;
+    if (!result.error.empty()) {
+        FailTransfer(result.error);
+        return;
+    }
+    m_connectedState = m_transferQuery ? CONN_CONNECTED_QUERY : CONN_CONNECTED_FILE;
+    m_response = result.answer.statusLine + "\r\n" + result.answer.body;
+    UpdateData(false);
+    CompleteAnswer(result.answer, result.end);
 }
 
 void CSearchInternetDlg::ConnectionFailed()
@@ -399,6 +464,7 @@ void CSearchInternetDlg::FailTransfer(const std::string& message)
 {
     DeleteSocket();
     m_ftp.reset();
+    m_https.reset();
     // A redirect's follow-up that fails puts the list back as the redirect found it.
     if (m_redirect) {
         m_redirect = false;
@@ -585,11 +651,8 @@ FileTarget CSearchInternetDlg::CurrentTarget(bool query) const
 {
     if (!query)
         return FileTarget{m_scheme, m_fileHost, m_filePath};
-    // The query's path lies between "GET " and its line end.
-    std::string path = m_request.size() > 4 ? m_request.substr(4) : std::string();
-    if (!path.empty() && path.back() == '\n')
-        path.pop_back();
-    return FileTarget{"http", ServerText(), path};
+    const ServerAddress server = ParseServerAddress(ServerText());
+    return FileTarget{server.scheme, server.authority, QueryPath(m_request)};
 }
 
 void CSearchInternetDlg::CompleteAnswer(const HttpAnswer& answer, AnswerEnd end)
@@ -740,14 +803,20 @@ void CSearchInternetDlg::StartDownload(bool followingRedirect)
     if (m_filePath.empty())
         Show(kNoFileName + link);
 
-    if (EqualsIgnoringCase(m_scheme, "http")) {
+    const HostAndPort endpoint = SplitHostPort(m_fileHost);
+    m_transferHost = m_fileHost;
+    m_transferQuery = false;
+    if (EqualsIgnoringCase(m_scheme, "https")) {
+        m_messages.ShowMessage(TextOf("Downloading " + title + " over HTTPS"));
+        setWindowTitle(QString::fromUtf8(kLookingUp) + TextOf(m_fileHost) + QStringLiteral("..."));
+        StartHttps(endpoint, m_filePath);
+    } else if (EqualsIgnoringCase(m_scheme, "http")) {
         if (!m_socket)
             m_socket = std::make_unique<CPollSocket>(this);
         m_messages.ShowMessage(TextOf("Downloading " + title + " over HTTP"));
         WaitCursor wait;
         setWindowTitle(QString::fromUtf8(kLookingUp) + TextOf(m_fileHost) + QStringLiteral("..."));
-        m_transferHost = m_fileHost;
-        if (m_socket->ConnectToFileHost(m_fileHost, kHttpPort))
+        if (m_socket->ConnectToFileHost(endpoint.host, endpoint.port != 0 ? endpoint.port : kHttpPort))
             WatchConnection();
         else
             ConnectionFailed();
@@ -768,7 +837,9 @@ void CSearchInternetDlg::DownloadByFtp(const std::string& title)
     FtpFetchRequest request;
     request.options = platform::DefaultInternetOptions(kFtpAgent);
     request.options.stallTimeoutSeconds = DownloadStallSeconds();
-    request.login = {m_fileHost, kFtpPort, kAnonymousUser, AnonymousFtpAddress(), false};
+    const HostAndPort endpoint = SplitHostPort(m_fileHost);
+    request.login = {endpoint.host, endpoint.port != 0 ? endpoint.port : kFtpPort, kAnonymousUser,
+                     AnonymousFtpAddress(), false};
     request.path = m_filePath;
     request.localFile = FreePathIn(folder, LocalFileName(m_filePath));
     ShowTransferState(CONN_CONNECTING_FILE);
@@ -853,6 +924,7 @@ void CSearchInternetDlg::OnStopDownload()
 {
     DeleteSocket();
     m_ftp.reset();
+    m_https.reset();
     ShowTransferState(CONN_OFFLINE);
     Enable(IDC_DOWNLOAD, true);
     Enable(IDC_SEARCH_NOW, true);

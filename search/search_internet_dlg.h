@@ -24,6 +24,8 @@ class CMessageDlg;
 class CPollSocket;
 class CWorkerTransfer;
 struct FtpFetchResult;
+struct HostAndPort;
+struct HttpsExchangeResult;
 
 // The Search Internet window: the search form over the catalogue of search servers, the list
 // of chord files that a search host's answer links to, and their download into new song windows.
@@ -117,6 +119,10 @@ private:
     void ResetResults();
     void DownloadByFtp(const std::string& title);
     void OnFtpDone(const FtpFetchResult& result, const std::filesystem::path& file);
+    // A query or a file over HTTPS, on its own thread.
+    void StartHttps(const HostAndPort& endpoint, const std::string& path);
+    void OnHttpsState(int state);
+    void OnHttpsDone(const HttpsExchangeResult& result);
     // The caption and the main window's title for a transfer state of a download that runs
     // without the transfer socket.
     void ShowTransferState(int state);
@@ -156,6 +162,9 @@ private:
     std::string m_response;
     std::unique_ptr<CPollSocket> m_socket;
     std::unique_ptr<CWorkerTransfer> m_ftp;
+    std::unique_ptr<CWorkerTransfer> m_https;
+    // The transfer that runs asks a search host (else a file host).
+    bool m_transferQuery = false;
     std::string m_request;
     std::string m_scheme;
     std::string m_fileHost;

@@ -2,6 +2,7 @@
 
 #include "platform/async_socket.h"
 #include "platform/window/posted_message.h"
+#include "search/https_exchange.h"
 #include "search/poll_socket.h"
 #include "search/socket_messages.h"
 
@@ -71,13 +72,13 @@ void ExchangeRun::OnStatus(int code)
         m_watchdog.start(std::chrono::duration_cast<std::chrono::milliseconds>(m_stall.NextCheck() -
                                                                                StallWatch::Clock::now()));
         if (!m_socket->SendRequest(m_request.text))
-            Fail("cannot send the request to " + m_request.host);
+            Fail("cannot send the request to " + m_request.authority);
         break;
     case SOCKST_CONNECT_FAILED: {
         const int error = m_socket->ConnectError();
         Fail(platform::IsLookupError(error)
-                 ? FormatMessage(kUnableToLocate, {m_request.host})
-                 : FormatMessage(kCouldNotConnect, {m_request.host, platform::SocketErrorText(error)}));
+                 ? FormatMessage(kUnableToLocate, {m_request.authority})
+                 : FormatMessage(kCouldNotConnect, {m_request.authority, platform::SocketErrorText(error)}));
         break;
     }
     case SOCKST_CLOSED_ERROR:
@@ -103,7 +104,7 @@ void ExchangeRun::OnWatchdog()
         return;
     }
     if (m_stall.Stalled(StallWatch::Clock::now())) {
-        Fail(StallMessage(m_request.host, m_stall.PeriodBytes(), m_stall.Period().count()));
+        Fail(StallMessage(m_request.authority, m_stall.PeriodBytes(), m_stall.Period().count()));
         return;
     }
     m_watchdog.start(
@@ -124,6 +125,25 @@ void ExchangeRun::Finish()
     m_watchdog.stop();
     m_result.answer = m_reader.Answer();
     m_loop.quit();
+}
+
+ExchangeResult RunExchange(const ExchangeRequest& request)
+{
+    if (!request.secure) {
+        ExchangeRun run(request);
+        return run.Run();
+    }
+    HttpsExchangeRequest https;
+    https.authority = request.authority;
+    https.host = request.host;
+    https.port = request.port;
+    https.path = request.path;
+    https.query = request.query;
+    https.from = request.from;
+    https.connectSeconds = request.connectSeconds;
+    https.stallSeconds = request.stallSeconds;
+    const HttpsExchangeResult got = RunHttpsExchange(https, nullptr, {});
+    return ExchangeResult{got.error, got.answer, got.end};
 }
 
 } // namespace fw::tool

@@ -19,8 +19,15 @@ namespace fw::tool {
 // What a host was asked and how long the run waits, as the search window waits.
 struct ExchangeRequest
 {
+    // Over TLS (through libcurl) instead of the transfer socket.
+    bool secure = false;
+    // The host with its port as the server or the link writes it, for the messages.
+    std::string authority;
     std::string host;
     unsigned port = 80;
+    // The path of an HTTPS request (the text is for the socket).
+    std::string path;
+    std::string from;
     // A query ("GET path\n") or a file request (BuildFileRequest).
     bool query = true;
     std::string text;
@@ -67,5 +74,8 @@ private:
     QTimer m_watchdog;
     QEventLoop m_loop;
 };
+
+// The exchange over the socket (ExchangeRun) or, for a secure one, over HTTPS on this thread.
+ExchangeResult RunExchange(const ExchangeRequest& request);
 
 } // namespace fw::tool

@@ -4,9 +4,11 @@
 #include "exchange_run.h"
 #include "option_values.h"
 #include "search/logic/http_answer.h"
+#include "search/logic/link_text.h"
 #include "search/logic/result_page.h"
 #include "search/logic/search_query.h"
 #include "search/logic/transfer_outcome.h"
+#include "search/search_settings.h"
 #include "search_output.h"
 #include "search_usage.h"
 #include "standard_output.h"
@@ -26,7 +28,7 @@ int RunSearch(Args args)
     std::string country = "USA";
     int port = 80;
     ExchangeRequest request;
-    bool haveServer = false, haveFormat = false, first = true;
+    bool haveServer = false, haveFormat = false, havePort = false, first = true;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (arg == "--server") {
@@ -39,6 +41,7 @@ int RunSearch(Args args)
             country = OptionValue(args, i);
         } else if (arg == "--port") {
             port = IntegerOption(arg, OptionValue(args, i), 1, 65535);
+            havePort = true;
         } else if (arg == "--timeout") {
             request.stallSeconds = IntegerOption(arg, OptionValue(args, i), 1, 3600);
         } else if (arg == "--connect-timeout") {
@@ -56,12 +59,18 @@ int RunSearch(Args args)
         throw UsageError("search: missing --format FORMAT");
 
     const ToolApplication app;
-    request.host = server;
-    request.port = static_cast<unsigned>(port);
+    const ServerAddress address = ParseServerAddress(server);
+    request.secure = address.Secure();
+    request.authority = address.authority;
+    request.host = address.endpoint.host;
+    request.port = address.endpoint.port != 0    ? address.endpoint.port
+                   : havePort || !request.secure ? static_cast<unsigned>(port)
+                                                 : 443u;
     request.query = true;
     request.text = BuildQueryRequest(words, format);
-    ExchangeRun run(request);
-    const ExchangeResult result = run.Run();
+    request.path = request.text.substr(4, request.text.size() - 5);
+    request.from = FileRequestFromAddress(false);
+    const ExchangeResult result = RunExchange(request);
     if (!result.error.empty())
         throw Failure(result.error);
     // A reset before any byte of the answer leaves nothing to list.

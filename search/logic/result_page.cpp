@@ -113,6 +113,9 @@ ResultPage ParseResultPage(std::string_view response, std::string_view server, s
     const std::string upper = UpperAscii(response);
     const std::string_view u = upper;
     const bool tabular = server.find(kTabularMarker) != kNone;
+    // Where a relative link leads: "http://" and the server's name, or the server's own scheme and
+    // host when it names them ("https://chords.example").
+    const std::string origin = ParseServerAddress(server).Origin();
     const std::string wantedCountry = UpperAscii(country);
     int lastSongId = 0;
 
@@ -150,7 +153,7 @@ ResultPage ParseResultPage(std::string_view response, std::string_view server, s
 
         std::string link(trimmed);
         if (link.find("//") == std::string::npos)
-            link = "http://" + std::string(server) + "/" + link;
+            link = origin + "/" + link;
 
         if (tabular) {
             if (redirect) {

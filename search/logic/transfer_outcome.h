@@ -39,6 +39,7 @@ inline constexpr const char* kPageCut =
 inline constexpr const char* kUnableToLocate = "Unable to locate %s. The sever may be temporarily off-line.";
 inline constexpr const char* kCouldNotConnect = "Could not connect to %s: %s";
 inline constexpr const char* kConnectTimedOut = "no answer within %s seconds";
+inline constexpr const char* kNoValidAnswer = "%s gave no valid answer: %s";
 inline constexpr const char* kNoAnswerFor = "No answer from %s for %s seconds; the transfer was given up.";
 inline constexpr const char* kTooSlow = "%s sent only %s bytes in %s seconds; the transfer was given up.";
 inline constexpr const char* kCannotWriteIn = "Cannot write %s in %s: %s";

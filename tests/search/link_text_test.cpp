@@ -207,5 +207,36 @@ TEST(ConnectionState, EveryStateHasItsTitleTextAndItsCaption)
     }
 }
 
+TEST(ServerAddress, ABareHostIsPlainHttpAndALinksBeginningKeepsItsSchemeAndPort)
+{
+    struct Case
+    {
+        const char* server;
+        const char* scheme;
+        const char* host;
+        unsigned port;
+        const char* origin;
+    };
+    const Case cases[] = {
+        {"chords.example", "http", "chords.example", 0, "http://chords.example"},
+        {"HTTPS://Chords.example:8443/ignored/path", "https", "Chords.example", 8443,
+         "https://Chords.example:8443"},
+        {"http://127.0.0.1:8080", "http", "127.0.0.1", 8080, "http://127.0.0.1:8080"},
+        {"https://[::1]:443", "https", "::1", 443, "https://[::1]:443"},
+        {"::1", "http", "::1", 0, "http://::1"},
+        {"h.example:99999", "http", "h.example", 0, "http://h.example:99999"},
+        {"", "http", "", 0, "http://"},
+    };
+    for (const Case& c : cases) {
+        const ServerAddress address = ParseServerAddress(c.server);
+        EXPECT_EQ(address.scheme, c.scheme) << c.server;
+        EXPECT_EQ(address.endpoint.host, c.host) << c.server;
+        EXPECT_EQ(address.endpoint.port, c.port) << c.server;
+        EXPECT_EQ(address.Origin(), c.origin) << c.server;
+    }
+    EXPECT_TRUE(ParseServerAddress("https://x.example").Secure());
+    EXPECT_FALSE(ParseServerAddress("x.example").Secure());
+}
+
 } // namespace
 } // namespace fw

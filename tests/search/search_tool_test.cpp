@@ -2,6 +2,7 @@
 // and a real search host on loopback.
 #include "platform/private_network.h"
 #include "platform/test_environment.h"
+#include "platform/tls_test_support.h"
 #include "support/run_process.h"
 #include "test_servers.h"
 
@@ -169,6 +170,41 @@ TEST_F(SearchToolTest, SearchFailsWithOneWhenTheHostCannotBeHadOrMisbehaves)
         {"search", "x", "--server", "127.0.0.1", "--format", "/q", "--port", std::to_string(error.Port())});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "fretwise-tool: The search site 127.0.0.1 answered: HTTP/1.1 503 Busy\n");
+}
+
+// A server given as a link is asked on its scheme and port: plain HTTP through the socket, HTTPS
+// over TLS with the certificate checked.
+TEST_F(SearchToolTest, SearchAsksAServerGivenAsALinkOverItsScheme)
+{
+    const std::string page = "HTTP/1.1 200 OK\r\n\r\n<a href=/songs/a.crd>A</a>";
+    TestServer plain({.kind = ServerKind::SearchHost, .answer = page});
+    ProcessResult run = Tool(
+        {"search", "x", "--server", "http://127.0.0.1:" + std::to_string(plain.Port()), "--format", "/q?%s"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(nlohmann::json::parse(run.out)["entries"][0]["link"],
+              "http://127.0.0.1:" + std::to_string(plain.Port()) + "/songs/a.crd");
+
+    TestCertificates certificates(m_env.Root() / "tls");
+    m_env.Set("FRETWISE_EXTRA_CA_FILE", certificates.CaFile().string());
+    TestServer backend({.kind = ServerKind::SearchHost, .answer = page});
+    TlsFront secure(certificates, "loopback", backend.Port());
+    const std::string origin = "https://127.0.0.1:" + std::to_string(secure.Port());
+    run = Tool({"search", "let", "it", "be", "--server", origin, "--format", "/q?%s"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(nlohmann::json::parse(run.out)["entries"][0]["link"], origin + "/songs/a.crd");
+    ASSERT_EQ(backend.Requests().size(), 1u);
+    EXPECT_EQ(backend.Requests()[0].rfind("GET /q?let+it+be HTTP/1.1\r\n", 0), 0u);
+
+    TlsFront stranger(certificates, "untrusted", backend.Port());
+    run = Tool({"search", "x", "--server", "https://127.0.0.1:" + std::to_string(stranger.Port()), "--format",
+                "/q?%s"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind("fretwise-tool: Could not connect to 127.0.0.1:" +
+                                std::to_string(stranger.Port()) + ": SSL certificate problem",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_EQ(run.out, "");
 }
 
 // The same time-outs as the window: nothing waits for ever.

@@ -4,6 +4,7 @@
 #include "platform/internet_client.h"
 #include "platform/loopback_ftp_server.h"
 #include "platform/private_network.h"
+#include "platform/tls_test_support.h"
 #include "platform/window/posted_message.h"
 #include "search/poll_socket.h"
 #include "search/search_internet_dlg.h"
@@ -954,6 +955,176 @@ TEST_F(SearchWindowTest, AStaleSocketsCloseIsReportedAndTheWindowCarriesOn)
     EXPECT_EQ(asked, std::vector<std::string>{expected});
     EXPECT_NE(Log().find(expected), std::string::npos);
     EXPECT_TRUE(Enabled(IDC_SEARCH_NOW));
+}
+
+// A server or a link with a port of its own is asked on that port, over the transfer socket.
+TEST_F(SearchWindowTest, AServerOrALinkWithAPortIsAskedOnThatPort)
+{
+    ServerOptions fileOptions = FileHost("127.0.0.1", {{"/songs/a.crd", kOk + "A on its port"}});
+    fileOptions.port = 0;
+    TestServer files(fileOptions);
+    TestServer search({.kind = ServerKind::SearchHost,
+                       .answer = "<a href=/songs/b.crd>b</a><a href=http://127.0.0.1:" +
+                                 std::to_string(files.Port()) + "/songs/a.crd>a</a>"});
+    const std::string server = "http://127.0.0.1:" + std::to_string(search.Port());
+    StartWithServers({{server, "/q?%s"}});
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    ASSERT_EQ(Results()->count(), 2);
+    EXPECT_EQ(Results()->item(1)->data(Qt::UserRole).toByteArray().toStdString(), server + "/songs/b.crd");
+    Results()->setCurrentRow(0);
+    Click(IDC_DOWNLOAD);
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "a.crd"), "A on its port");
+    const std::string request = files.Requests().at(0);
+    EXPECT_NE(request.find("\nHost: 127.0.0.1:" + std::to_string(files.Port()) + "\n"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// HTTPS
+
+// Search hosts and file hosts over TLS: plain test servers behind a TLS front, with the test's
+// own certificate authority trusted besides the system's store.
+class SearchWindowHttpsTest : public SearchWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        SearchWindowTest::SetUp();
+        certificates = std::make_unique<TestCertificates>(Env().Root() / "tls");
+        Env().Set("FRETWISE_EXTRA_CA_FILE", certificates->CaFile().string());
+        for (const char* proxy : {"https_proxy", "HTTPS_PROXY"})
+            Env().Set(proxy, std::nullopt);
+    }
+    // The plain server `options` behind a TLS front showing `certificate`.
+    TlsFront& Secure(const ServerOptions& options, const std::string& certificate = "loopback")
+    {
+        ServerOptions plain = options;
+        plain.port = 0;
+        plain.address = "127.0.0.1";
+        backends.push_back(std::make_unique<TestServer>(plain));
+        fronts.push_back(std::make_unique<TlsFront>(*certificates, certificate, backends.back()->Port()));
+        return *fronts.back();
+    }
+    std::string Origin(const TlsFront& front) { return "https://127.0.0.1:" + std::to_string(front.Port()); }
+
+    std::unique_ptr<TestCertificates> certificates;
+    std::vector<std::unique_ptr<TestServer>> backends;
+    std::vector<std::unique_ptr<TlsFront>> fronts;
+};
+
+TEST_F(SearchWindowHttpsTest, AnHttpsSiteIsSearchedAndItsFilesFetchedAsOverHttp)
+{
+    const std::string song = "Wild World\r\nAm D G\r\n";
+    TlsFront& files = Secure(FileHost(
+        "127.0.0.1", {{"/songs/wild-world.crd", "HTTP/1.1 200 OK\r\nContent-Length: " +
+                                                    std::to_string(song.size()) + "\r\n\r\n" + song}}));
+    TlsFront& search =
+        Secure(SearchHost("HTTP/1.1 200 OK\r\n\r\n<a href=\"" + Origin(files) +
+                          "/songs/wild-world.crd\">Wild World</a><a href=\"/songs/b.txt\">B</a>"));
+    StartWithServers({{Origin(search), "/search?q=%s"}});
+    Search("wild world");
+    EXPECT_EQ(app->MessageDlg().Text().toStdString(), "Searching " + Origin(search) + "...");
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    // A relative link lies on the server's own scheme and host.
+    ASSERT_EQ(ResultTitles(), (std::vector<std::string>{"B (b.txt)", "WILD WORLD (wild-world.crd)"}));
+    EXPECT_EQ(Results()->item(0)->data(Qt::UserRole).toByteArray().toStdString(),
+              Origin(search) + "/songs/b.txt");
+    const std::string request = backends[1]->Requests().at(0);
+    EXPECT_EQ(request.substr(0, request.find('\r')), "GET /search?q=wild+world HTTP/1.1");
+    EXPECT_NE(request.find("\r\nFrom: songs@fretwise.example.org\r\n"), std::string::npos);
+    EXPECT_NE(request.find("\r\nUser-Agent: FRW\r\n"), std::string::npos);
+    EXPECT_TRUE(InOrder(titles, {"(Connecting to query host)", "(Connected to query host)",
+                                 "(Awaiting query response)", "(Receiving query response)", "(Off-Line)"}))
+        << ::testing::PrintToString(titles);
+    EXPECT_EQ(captions.back(), "Searching Internet : Off-Line");
+
+    titles.clear();
+    ClickResult(1, true);
+    EXPECT_EQ(app->MessageDlg().Text(), "Downloading WILD WORLD (wild-world.crd) over HTTPS");
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "wild-world.crd"), song);
+    ASSERT_NE(Doc(), nullptr);
+    EXPECT_EQ(Doc()->Title(), "wild-world.crd");
+    EXPECT_TRUE(InOrder(titles, {"(Connecting to file host)", "(Connected to file host)", "(Awaiting file)",
+                                 "(Receiving file)", "(Off-Line)"}))
+        << ::testing::PrintToString(titles);
+    const std::string fileRequest = backends[0]->Requests().at(0);
+    EXPECT_EQ(fileRequest.substr(0, fileRequest.find('\r')), "GET /songs/wild-world.crd HTTP/1.1");
+    EXPECT_NE(fileRequest.find("\r\nHost: 127.0.0.1:" + std::to_string(files.Port()) + "\r\n"),
+              std::string::npos);
+}
+
+// The certificate and the host name it names are checked; a failure is told with its cause, and
+// nothing is asked without TLS instead.
+TEST_F(SearchWindowHttpsTest, ACertificateThatIsNotVouchedForIsToldAndNothingIsFetched)
+{
+    TlsFront& stranger = Secure(FileHost("127.0.0.1", {{"/a.crd", kOk + "a"}}), "untrusted");
+    TlsFront& other = Secure(FileHost("127.0.0.1", {{"/b.crd", kOk + "b"}}), "other-host");
+    TlsFront& search = Secure(SearchHost("HTTP/1.1 200 OK\r\n\r\n<a href=\"" + Origin(stranger) +
+                                         "/a.crd\">a</a><a href=\"" + Origin(other) + "/b.crd\">b</a>"));
+    StartWithServers({{Origin(search), "/q?%s"}});
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    ASSERT_EQ(Results()->count(), 2);
+    const std::pair<int, std::string> cases[] = {{0, "certificate"}, {1, "127.0.0.1"}};
+    for (const auto& [row, cause] : cases) {
+        asked.clear();
+        Results()->setCurrentRow(row);
+        Click(IDC_DOWNLOAD);
+        ASSERT_TRUE(UntilIdle());
+        ASSERT_EQ(asked.size(), 1u);
+        const std::string host = "127.0.0.1:" + std::to_string((row == 0 ? stranger : other).Port());
+        EXPECT_EQ(asked[0].rfind("Could not connect to " + host + ": ", 0), 0u) << asked[0];
+        EXPECT_NE(asked[0].find(cause), std::string::npos) << asked[0];
+        EXPECT_TRUE(Enabled(IDC_SEARCH_NOW) && Enabled(IDC_DOWNLOAD) && !Enabled(IDC_STOP_DOWNLOAD));
+        EXPECT_EQ(Search().windowTitle(), "Searching Internet : Off-Line");
+    }
+    for (int i = 0; i < 2; ++i)
+        for (const std::string& request : backends[static_cast<std::size_t>(i)]->Requests())
+            EXPECT_EQ(request, "");
+    EXPECT_TRUE(std::filesystem::is_empty(Search().DownloadFolder()) ||
+                !std::filesystem::exists(Search().DownloadFolder() / "a.crd"));
+}
+
+// The same answers as over HTTP give the same messages, and the same redirects are followed.
+TEST_F(SearchWindowHttpsTest, ErrorsStallsAndRedirectsAreAsOverHttp)
+{
+    TlsFront& files =
+        Secure(FileHost("127.0.0.1", {{"/gone.crd", "HTTP/1.1 404 Not Found\r\n\r\n"},
+                                      {"/moved.crd", "HTTP/1.1 302 Found\r\nLocation: /new/here.crd\r\n\r\n"},
+                                      {"/new/here.crd", kOk + "<pre>here</pre>"}}));
+    TlsFront& stalled = Secure({.kind = ServerKind::FileHost, .answer = {}, .fault = ServerFault::Stall});
+    TlsFront& search = Secure(
+        SearchHost("HTTP/1.1 200 OK\r\n\r\n<a href=\"" + Origin(files) + "/gone.crd\">1</a><a href=\"" +
+                   Origin(files) + "/moved.crd\">2</a><a href=\"" + Origin(stalled) + "/slow.crd\">3</a>"));
+    SetRegistryString(kProductKey, "DownloadStallSeconds", "1");
+    StartWithServers({{Origin(search), "/q?%s"}});
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    ASSERT_EQ(Results()->count(), 3) << ::testing::PrintToString(asked);
+    const std::string filesHost = "127.0.0.1:" + std::to_string(files.Port());
+    const std::vector<std::string> expected = {
+        "gone.crd could not be downloaded from " + filesHost +
+            ". The server answered: HTTP/1.1 404 Not Found",
+        "",
+        "No answer from 127.0.0.1:" + std::to_string(stalled.Port()) +
+            " for 1 seconds; the transfer was given up.",
+    };
+    for (std::size_t row = 0; row < expected.size(); ++row) {
+        asked.clear();
+        Results()->setCurrentRow(static_cast<int>(row));
+        Click(IDC_DOWNLOAD);
+        ASSERT_TRUE(UntilIdle(10s)) << row;
+        EXPECT_EQ(asked, expected[row].empty() ? std::vector<std::string>{}
+                                               : std::vector<std::string>{expected[row]})
+            << row;
+    }
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "here.crd"), "here\n");
+    EXPECT_EQ(ResultTitles().size(), 3u);
 }
 
 // ---------------------------------------------------------------------------------------------
