@@ -2,6 +2,7 @@
 // fretwise-tool-qt.
 #include "command.h"
 #include "diagram_usage.h"
+#include "fetch_usage.h"
 #include "qt_tool.h"
 #include "search_usage.h"
 
@@ -36,9 +37,17 @@ int RunSearchInQtTool(Args args)
 
 const Command kSearchHandOver{"search", kSearchUsage, RunSearchInQtTool};
 
+int RunFetchInQtTool(Args args)
+{
+    return HandOverToQtTool("fetch", args);
+}
+
+const Command kFetchHandOver{"fetch", kFetchUsage, RunFetchInQtTool};
+
 const std::array kCommands{
-    &kScanCommand,   &kTransposeCommand, &kLowerCommand,  &kKeyCommand,     &kShapeCommand, &kDiagramHandOver,
-    &kRenderCommand, &kSettingsCommand,  &kConfigCommand, &kResultsCommand, &kQueryCommand, &kSearchHandOver,
+    &kScanCommand,     &kTransposeCommand, &kLowerCommand,    &kKeyCommand,    &kShapeCommand,
+    &kDiagramHandOver, &kRenderCommand,    &kSettingsCommand, &kConfigCommand, &kResultsCommand,
+    &kQueryCommand,    &kSearchHandOver,   &kFetchHandOver,
 };
 
 } // namespace

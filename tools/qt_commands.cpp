@@ -7,10 +7,11 @@ namespace fw::tool {
 
 extern const Command kDiagramCommand;
 extern const Command kSearchCommand;
+extern const Command kFetchCommand;
 
 namespace {
 
-const std::array kCommands{&kDiagramCommand, &kSearchCommand};
+const std::array kCommands{&kDiagramCommand, &kSearchCommand, &kFetchCommand};
 
 } // namespace
 
