@@ -19,6 +19,7 @@
 #include "search/logic/link_text.h"
 #include "search/logic/result_page.h"
 #include "search/logic/search_query.h"
+#include "search/logic/search_session.h"
 #include "search/logic/stall_watch.h"
 #include "search/logic/transfer_outcome.h"
 #include "search/worker_transfer.h"
@@ -47,8 +48,6 @@ using platform::MessageBox;
 constexpr unsigned kHttpPort = 80;
 constexpr unsigned kHttpsPort = 443;
 constexpr unsigned kFtpPort = 21;
-constexpr const char* kCaptionFormat = "Searching Internet : ";
-constexpr const char* kLookingUp = "Looking up ";
 constexpr const char* kAnonymousUser = "anonymous";
 // The local folder of FTP downloads: the root of drive C, which the data folder stands for.
 constexpr const char* kFtpFolder = "C:/";
@@ -87,15 +86,6 @@ std::string Trimmed(const std::string& text)
 std::string BytesOf(const QString& text)
 {
     return text.toStdString();
-}
-
-std::string Formatted(const char* format, const std::string& text)
-{
-    std::string out = format;
-    const std::size_t at = out.find("%s");
-    if (at != std::string::npos)
-        out.replace(at, 2, text);
-    return out;
 }
 
 void Log(unsigned level, const std::string& text)
@@ -158,10 +148,31 @@ void CSearchInternetDlg::Enable(int id, bool on)
         w->setEnabled(on);
 }
 
-bool CSearchInternetDlg::Enabled(int id) const
+void CSearchInternetDlg::Apply()
 {
-    const QWidget* w = Item(id);
-    return w != nullptr && w->isEnabled();
+    const SessionView& view = m_session.View();
+    Enable(IDC_SEARCH_NOW, view.searchNowEnabled);
+    Enable(IDC_DOWNLOAD, view.downloadEnabled);
+    Enable(IDC_STOP_DOWNLOAD, view.stopEnabled);
+    if (!view.caption.empty())
+        setWindowTitle(TextOf(view.caption));
+    if (view.status) {
+        const QString text = TextOf(*view.status);
+        if (!m_messages.isVisible() || m_messages.Text() != text)
+            m_messages.ShowMessage(text);
+    } else {
+        m_messages.HideMessage();
+    }
+    if (!view.titleState.empty()) {
+        if (platform::IAppServices* services = platform::AppServices())
+            services->ShowConnectionState(view.titleState);
+    }
+}
+
+void CSearchInternetDlg::OnTransferState(int state)
+{
+    m_session.StateChanged(state);
+    Apply();
 }
 
 bool CSearchInternetDlg::OnInitDialog()
@@ -246,8 +257,8 @@ void CSearchInternetDlg::LoadCatalogue()
 void CSearchInternetDlg::OnServerSelChange()
 {
     ResetResults();
-    Enable(IDC_DOWNLOAD, false);
-    Enable(IDC_STOP_DOWNLOAD, true);
+    m_session.ServerChanged();
+    Apply();
     const int selected = Servers()->currentIndex();
     if (selected >= 0)
         ItemAs<QLineEdit>(IDC_QUERY_FORMAT)->setText(Servers()->itemData(selected).toString());
@@ -285,7 +296,7 @@ void CSearchInternetDlg::OnDeleteQuery()
         Show(kCannotDeleteBuiltIn);
         return;
     }
-    if (!Ask(Formatted(kAskDelete, host)))
+    if (!Ask(FormatMessage(kAskDelete, {host})))
         return;
     if (!m_catalogue.Remove(position)) {
         Show(kNoCustomQueries);
@@ -309,7 +320,7 @@ void CSearchInternetDlg::OnCountrySelChange()
 void CSearchInternetDlg::OnAdvancedUser()
 {
     auto* button = ItemAs<QPushButton>(IDC_ADVANCED_USER);
-    const bool advanced = button->text().compare(QString::fromUtf8(kAdvancedUser), Qt::CaseInsensitive) == 0;
+    const bool advanced = EqualsIgnoringCase(BytesOf(button->text()), kAdvancedUser);
     button->setText(QString::fromUtf8(advanced ? kBasicUser : kAdvancedUser));
     for (int id : {IDC_QUERY_FORMAT_LABEL, IDC_QUERY_FORMAT, IDC_SAVE_SERVER_QUERY, IDC_DELETE_QUERY,
                    IDC_LINK_LABEL, IDC_LINK})
@@ -320,13 +331,13 @@ void CSearchInternetDlg::OnAdvancedUser()
 void CSearchInternetDlg::OnServerEditChange()
 {
     ResetResults();
-    Enable(IDC_DOWNLOAD, false);
-    Enable(IDC_STOP_DOWNLOAD, true);
+    m_session.ServerChanged();
+    Apply();
 }
 
 void CSearchInternetDlg::OnResultSelChange()
 {
-    if (!Enabled(IDC_DOWNLOAD))
+    if (!m_session.View().downloadEnabled)
         return;
     UpdateData(true);
     const QListWidgetItem* item = m_selectedResult >= 0 ? Results()->item(m_selectedResult) : nullptr;
@@ -339,7 +350,7 @@ void CSearchInternetDlg::OnResultSelChange()
 
 bool CSearchInternetDlg::Busy() const
 {
-    return (m_socket && m_socket->State() != CONN_OFFLINE) || m_ftp != nullptr || m_https != nullptr;
+    return m_session.Busy();
 }
 
 bool CSearchInternetDlg::RefuseWhileBusy()
@@ -361,11 +372,7 @@ void CSearchInternetDlg::OnSearchNow()
         Show(kNoSearchSite);
         return;
     }
-    Enable(IDC_SEARCH_NOW, false);
     ResetResults();
-    Enable(IDC_DOWNLOAD, false);
-    Enable(IDC_STOP_DOWNLOAD, true);
-
     UpdateData(true);
     m_response.clear();
     m_reader = HttpAnswerReader();
@@ -382,10 +389,11 @@ void CSearchInternetDlg::OnSearchNow()
                                                     : kHttpPort;
     Log(kLogLow, "Sending\n" + m_request + "to\n" + server.endpoint.host + ":" + std::to_string(port) + "\n");
 
-    m_messages.ShowMessage(QStringLiteral("Searching %1...").arg(m_serverText));
     m_transferHost = server.authority;
     m_transferQuery = true;
-    setWindowTitle(QString::fromUtf8(kLookingUp) + TextOf(server.authority) + QStringLiteral("..."));
+    // The status goes up before the connection starts.
+    m_session.SearchStarted(ServerText(), server.Secure() ? TransferKind::Https : TransferKind::Http);
+    Apply();
     if (server.Secure()) {
         StartHttps(server.endpoint, QueryPath(m_request));
         return;
@@ -411,7 +419,7 @@ void CSearchInternetDlg::StartHttps(const HostAndPort& endpoint, const std::stri
     request.connectSeconds = platform::DefaultInternetOptions({}).connectTimeoutSeconds;
     request.stallSeconds = DownloadStallSeconds();
     m_response.clear();
-    ShowTransferState(request.query ? CONN_CONNECTING_QUERY : CONN_CONNECTING_FILE);
+    OnTransferState(request.query ? CONN_CONNECTING_QUERY : CONN_CONNECTING_FILE);
     // Over TLS on a thread of its own; its states and its end come back as queued calls.
     m_https =
         std::make_unique<CWorkerTransfer>(this, [this, request](const CWorkerTransfer::Deliver& deliver,
@@ -427,7 +435,7 @@ void CSearchInternetDlg::OnHttpsState(int state)
 {
     if (state == CONN_CONNECTED_QUERY || state == CONN_CONNECTED_FILE)
         m_connectedState = state;
-    ShowTransferState(state);
+    OnTransferState(state);
 }
 
 void CSearchInternetDlg::OnHttpsDone(const HttpsExchangeResult& result)
@@ -476,14 +484,8 @@ void CSearchInternetDlg::FailTransfer(const std::string& message)
 
 void CSearchInternetDlg::BecomeIdle(const std::optional<std::string>& note)
 {
-    ShowTransferState(CONN_OFFLINE);
-    Enable(IDC_DOWNLOAD, true);
-    Enable(IDC_SEARCH_NOW, true);
-    if (note)
-        m_messages.ShowMessage(TextOf(*note));
-    else
-        m_messages.HideMessage();
-    Enable(IDC_STOP_DOWNLOAD, false);
+    m_session.TransferEnded(note);
+    Apply();
     Results()->setFocus();
 }
 
@@ -547,17 +549,13 @@ void CSearchInternetDlg::AddResult(const std::string& title, const std::string& 
 void CSearchInternetDlg::FillResults(const ResultPage& page)
 {
     ResetResults();
-    Enable(IDC_DOWNLOAD, false);
-    Enable(IDC_STOP_DOWNLOAD, true);
     {
         const QSignalBlocker blocker(Results());
         for (const SearchResult& entry : page.entries)
             AddResult(entry.title, entry.link);
     }
-    if (page.extensionRuleAdded) {
-        Enable(IDC_DOWNLOAD, true);
-        Enable(IDC_STOP_DOWNLOAD, false);
-    }
+    m_session.ResultsListed(page.extensionRuleAdded);
+    Apply();
     UpdateData(false);
     if (Results()->count() == 0 && m_connectedState <= CONN_AWAITING_QUERY)
         Show(kNoResults);
@@ -597,13 +595,6 @@ bool CSearchInternetDlg::IsCurrentSocket(unsigned long long socket) const
     return m_socket && m_socket->Identity() == socket;
 }
 
-void CSearchInternetDlg::UpdateCaption(CPollSocket* socket)
-{
-    const std::string caption =
-        socket != nullptr ? GetStateCaption(socket->ReportState(), ServerText(), m_fileHost) : "Off-Line";
-    setWindowTitle(QString::fromUtf8(kCaptionFormat) + TextOf(caption));
-}
-
 void CSearchInternetDlg::DeleteSocket()
 {
     m_watchdog.stop();
@@ -640,7 +631,6 @@ void CSearchInternetDlg::OnSocketText(int code, const QByteArray& text, unsigned
 
 void CSearchInternetDlg::EndTransfer()
 {
-    UpdateCaption(m_socket.get());
     const AnswerEnd end{m_brokenOff, m_socket->LimitReached()};
     m_endedSocket = m_socket->Identity();
     DeleteSocket();
@@ -657,6 +647,7 @@ FileTarget CSearchInternetDlg::CurrentTarget(bool query) const
 
 void CSearchInternetDlg::CompleteAnswer(const HttpAnswer& answer, AnswerEnd end)
 {
+    m_session.AnswerReceived();
     const bool query = m_connectedState >= CONN_CONNECTING_QUERY && m_connectedState <= CONN_AWAITING_QUERY;
     const bool wasRedirect = m_redirect;
     m_redirect = IsRedirect(answer) && !end.cutAtLimit && !answer.malformed;
@@ -731,11 +722,9 @@ void CSearchInternetDlg::OnSocketStatus(int code, unsigned long long socket)
         char text[80];
         std::snprintf(text, sizeof text, "Got an error on socket 0x%llx", socket);
         Log(kLogLow, text);
-        if (IsCurrentSocket(socket)) {
+        // The close that follows ends the transfer.
+        if (IsCurrentSocket(socket))
             m_brokenOff = true;
-            Enable(IDC_SEARCH_NOW, true);
-            m_messages.HideMessage();
-        }
         break;
     }
     case SOCKST_CONNECT_FAILED:
@@ -757,7 +746,8 @@ void CSearchInternetDlg::OnSocketStatus(int code, unsigned long long socket)
     default:
         break;
     }
-    UpdateCaption(m_socket.get());
+    if (m_socket && IsCurrentSocket(socket))
+        OnTransferState(m_socket->ReportState());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -772,14 +762,15 @@ void CSearchInternetDlg::StartDownload(bool followingRedirect)
 {
     if (RefuseWhileBusy())
         return;
-    if (!Enabled(IDC_DOWNLOAD))
+    if (!m_session.View().downloadEnabled)
         return;
     if (!followingRedirect)
         m_redirectHops = 0;
     UpdateData(true);
-    Enable(IDC_SEARCH_NOW, false);
-    Enable(IDC_DOWNLOAD, false);
-    Enable(IDC_STOP_DOWNLOAD, true);
+    // The buttons of a transfer, even when there turns out to be nothing to fetch: Stop Download
+    // puts them back.
+    m_session.DownloadWithoutTransfer();
+    Apply();
     m_response.clear();
     m_reader = HttpAnswerReader();
     m_brokenOff = false;
@@ -807,29 +798,30 @@ void CSearchInternetDlg::StartDownload(bool followingRedirect)
     m_transferHost = m_fileHost;
     m_transferQuery = false;
     if (EqualsIgnoringCase(m_scheme, "https")) {
-        m_messages.ShowMessage(TextOf("Downloading " + title + " over HTTPS"));
-        setWindowTitle(QString::fromUtf8(kLookingUp) + TextOf(m_fileHost) + QStringLiteral("..."));
+        m_session.DownloadStarted(title, m_fileHost, TransferKind::Https, followingRedirect);
+        Apply();
         StartHttps(endpoint, m_filePath);
     } else if (EqualsIgnoringCase(m_scheme, "http")) {
         if (!m_socket)
             m_socket = std::make_unique<CPollSocket>(this);
-        m_messages.ShowMessage(TextOf("Downloading " + title + " over HTTP"));
+        m_session.DownloadStarted(title, m_fileHost, TransferKind::Http, followingRedirect);
+        Apply();
         WaitCursor wait;
-        setWindowTitle(QString::fromUtf8(kLookingUp) + TextOf(m_fileHost) + QStringLiteral("..."));
         if (m_socket->ConnectToFileHost(endpoint.host, endpoint.port != 0 ? endpoint.port : kHttpPort))
             WatchConnection();
         else
             ConnectionFailed();
     } else if (EqualsIgnoringCase(m_scheme, "ftp")) {
-        DownloadByFtp(title);
+        m_session.DownloadStarted(title, m_fileHost, TransferKind::Ftp, followingRedirect);
+        Apply();
+        DownloadByFtp();
     } else {
         Show(kUnsupportedProtocol + BytesOf(m_linkText));
     }
 }
 
-void CSearchInternetDlg::DownloadByFtp(const std::string& title)
+void CSearchInternetDlg::DownloadByFtp()
 {
-    m_messages.ShowMessage(TextOf("Downloading " + title + " over FTP"));
     const std::filesystem::path folder = platform::MapPath(kFtpFolder);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -842,7 +834,7 @@ void CSearchInternetDlg::DownloadByFtp(const std::string& title)
                      AnonymousFtpAddress(), false};
     request.path = m_filePath;
     request.localFile = FreePathIn(folder, LocalFileName(m_filePath));
-    ShowTransferState(CONN_CONNECTING_FILE);
+    OnTransferState(CONN_CONNECTING_FILE);
     // The download runs on its own thread; its steps and its end come back as queued calls.
     m_ftp =
         std::make_unique<CWorkerTransfer>(this, [this, request](const CWorkerTransfer::Deliver& deliver,
@@ -850,7 +842,7 @@ void CSearchInternetDlg::DownloadByFtp(const std::string& title)
             FtpFetchRequest own = request;
             own.options.cancelled = cancelled;
             const FtpFetchResult result = RunFtpFetch(
-                own, [&deliver, this] { deliver([this] { ShowTransferState(CONN_RECEIVING_FILE); }); });
+                own, [&deliver, this] { deliver([this] { OnTransferState(CONN_RECEIVING_FILE); }); });
             deliver([this, result, file = own.localFile] { OnFtpDone(result, file); });
         });
 }
@@ -862,8 +854,8 @@ void CSearchInternetDlg::OnFtpDone(const FtpFetchResult& result, const std::file
         Show(kSessionException);
         Log(kLogLow, kSessionExceptionLog);
     } else if (result.session != platform::InternetStatus::Ok) {
-        Show(kNoSession);
-        Log(kLogLow, kNoSession);
+        Show(kFtpNoSession);
+        Log(kLogLow, kFtpNoSession);
     } else if (!result.loggedIn) {
         if (!result.loginError.empty())
             Show(result.loginError);
@@ -883,14 +875,6 @@ void CSearchInternetDlg::OnFtpDone(const FtpFetchResult& result, const std::file
         }
     }
     BecomeIdle({});
-}
-
-void CSearchInternetDlg::ShowTransferState(int state)
-{
-    setWindowTitle(QString::fromUtf8(kCaptionFormat) +
-                   TextOf(GetStateCaption(state, ServerText(), m_fileHost)));
-    if (platform::IAppServices* services = platform::AppServices())
-        services->ShowConnectionState(GetConnectionStateText(state));
 }
 
 void CSearchInternetDlg::SaveAndOpenFile(const std::string& response, const std::string& filePath)
@@ -925,11 +909,8 @@ void CSearchInternetDlg::OnStopDownload()
     DeleteSocket();
     m_ftp.reset();
     m_https.reset();
-    ShowTransferState(CONN_OFFLINE);
-    Enable(IDC_DOWNLOAD, true);
-    Enable(IDC_SEARCH_NOW, true);
-    Enable(IDC_STOP_DOWNLOAD, false);
-    m_messages.HideMessage();
+    m_session.Stopped();
+    Apply();
 }
 
 } // namespace fw

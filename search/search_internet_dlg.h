@@ -3,6 +3,7 @@
 #include "platform/window/dialog.h"
 #include "search/logic/http_answer.h"
 #include "search/logic/result_snapshot.h"
+#include "search/logic/search_session.h"
 #include "search/logic/stall_watch.h"
 #include "search/logic/transfer_outcome.h"
 #include "search_catalogue.h"
@@ -29,10 +30,11 @@ struct HttpsExchangeResult;
 
 // The Search Internet window: the search form over the catalogue of search servers, the list
 // of chord files that a search host's answer links to, and their download into new song windows.
-// It runs one transfer at a time through its transfer socket, on socket events, so the editor
-// stays usable meanwhile; an FTP download runs in one blocking step. Its progress shows in the
-// status message window, in its caption and in the main window's title. Modeless and topmost,
-// created hidden; hiding it does not stop a transfer.
+// It runs one transfer at a time: plain HTTP through its transfer socket, on socket events;
+// HTTPS and FTP on a worker thread each. The editor stays usable meanwhile. Its session
+// (SearchSession) decides the buttons, the caption, the status message window and the main
+// window's title; the handlers tell it what happens. Modeless and topmost, created hidden;
+// hiding it does not stop a transfer.
 class CSearchInternetDlg : public platform::Dialog
 {
 public:
@@ -74,7 +76,7 @@ public:
     static constexpr const char* kStaleSignal = "Signal from 0x%llx, view has 0x%llx";
     static constexpr const char* kNoFileName = "no file name: ";
     static constexpr const char* kUnsupportedProtocol = "Unsupported protocol: ";
-    static constexpr const char* kNoSession = "error opening internet session.";
+    static constexpr const char* kFtpNoSession = "error opening internet session.";
     static constexpr const char* kSessionException = "CInternetException opening internet session.";
     static constexpr const char* kSessionExceptionLog = "CInternetException.";
     static constexpr const char* kCannotFind = "Cannot find file";
@@ -117,20 +119,20 @@ private:
     void RestoreResults();
     void AddResult(const std::string& title, const std::string& link);
     void ResetResults();
-    void DownloadByFtp(const std::string& title);
+    void DownloadByFtp();
     void OnFtpDone(const FtpFetchResult& result, const std::filesystem::path& file);
     // A query or a file over HTTPS, on its own thread.
     void StartHttps(const HostAndPort& endpoint, const std::string& path);
     void OnHttpsState(int state);
     void OnHttpsDone(const HttpsExchangeResult& result);
-    // The caption and the main window's title for a transfer state of a download that runs
-    // without the transfer socket.
-    void ShowTransferState(int state);
+    // The running transfer's state into the session, and the session's view onto the window.
+    void OnTransferState(int state);
+    // Shows the session's view: buttons, caption, status window, the main window's title.
+    void Apply();
     // "Connection busy..." when a transfer runs; true then.
     bool RefuseWhileBusy();
     void SaveAndOpenFile(const std::string& response, const std::string& filePath);
     void OpenSong(const std::string& file);
-    void UpdateCaption(CPollSocket* socket);
     void DeleteSocket();
     // The current socket's connection could not be made: it goes, with the message that says why.
     void ConnectionFailed();
@@ -147,7 +149,6 @@ private:
     void OnWatchdog();
     bool IsCurrentSocket(unsigned long long socket) const;
     void Enable(int id, bool on);
-    bool Enabled(int id) const;
     QListWidget* Results() const;
     QComboBox* Servers() const;
     std::string ServerText() const;
@@ -189,6 +190,7 @@ private:
     QTimer m_watchdog;
     StallWatch m_stall;
     CResultSnapshot m_snapshot;
+    SearchSession m_session;
     std::filesystem::path m_downloadFolder;
 };
 

@@ -1147,10 +1147,12 @@ TEST_F(SearchWindowTest, TheCatalogueListsBuiltInThenCustomEntriesWithErrorForMi
     SetRegistryString(kProductKey, "CustomSearchEngineCount", "2");
     SetRegistryString(kProductKey, "CustomSearchEngineServer1", "mine.example");
     SetRegistryString(kProductKey, "CustomSearchEngineQueryFormat1", "/mine?%s");
-    StartWithServers({{"a.example", "/a?%s"}});
-    SetRegistryString(kProductKey, "SearchEngineQueryFormat1", "");
+    // The built-in entry's format is not set (empty), nor is the second custom entry.
+    StartWithServers({{"a.example", ""}});
     ASSERT_EQ(Servers()->count(), 3);
     EXPECT_EQ(Servers()->itemText(0), "a.example");
+    EXPECT_EQ(Servers()->itemData(0).toString(), "ERROR!");
+    EXPECT_EQ(Line(IDC_QUERY_FORMAT)->text(), "ERROR!");
     EXPECT_EQ(Servers()->itemText(1), "mine.example");
     EXPECT_EQ(Servers()->itemText(2), "ERROR!");
     EXPECT_EQ(Servers()->itemData(2).toString(), "ERROR!");
