@@ -17,6 +17,7 @@ packages=(
   nlohmann-json3-dev
   libfluidsynth-dev fluid-soundfont-gm libasound2-dev
   qt6-base-dev qt6-svg-dev fonts-liberation fonts-comic-neue poppler-utils
+  fonts-dejavu-core
   libcurl4-openssl-dev libsodium-dev python3-pyftpdlib
   dpkg-dev desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl man-db
   xvfb xauth openbox xdotool wmctrl x11-utils imagemagick

@@ -1,8 +1,10 @@
 #include "block_text.h"
 #include "chord_word.h"
 #include "song_analysis.h"
+#include "song_title.h"
 #include "text_blocks_vector.h"
 #include "text_path.h"
+#include "tuning.h"
 #include "work_text.h"
 
 #include <algorithm>
@@ -91,6 +93,8 @@ void ResetAllButChords(SongAnalysis& analysis)
     analysis.pickPatterns.clear();
     analysis.strumUses.clear();
     analysis.pickUses.clear();
+    analysis.tuning.clear();
+    analysis.capoValue.reset();
     analysis.chordCursor = -1;
 }
 
@@ -318,10 +322,10 @@ private:
                    static_cast<std::uint64_t>(name[2]) << 16 | static_cast<std::uint64_t>(name[3]) << 24;
         };
         constexpr std::uint64_t kTemp = pack("temp"), kCapo = pack("capo"), kChor = pack("chor"),
-                                kStru = pack("stru"), kPick = pack("pick");
+                                kStru = pack("stru"), kPick = pack("pick"), kTuni = pack("tuni");
         const std::uint64_t folded = (LoadLittle64(w) | 0x20202020) & 0xFFFFFFFF;
         return (folded == kTemp) | (folded == kCapo) | (folded == kChor) | (folded == kStru) |
-               (folded == kPick);
+               (folded == kPick) | (folded == kTuni);
     }
 
     // A chord that begins at i, where `ends` holds the word ends from i on: its word, bass note
@@ -452,6 +456,9 @@ private:
         // A directive at the very end of a song ("Capo:") has an empty value: the sentinel that
         // follows the text is not part of the song.
         const std::size_t textEnd = m_work.TextSize();
+        // A tuning's value goes on over the note names or name words that follow on its line.
+        if (directive == Directive::Tuning && q < textEnd)
+            valueEnd = q + TuningValueLength(m_work.Slice(q, textEnd));
         std::string value(m_work.Slice(std::min(q, textEnd), std::min(valueEnd, textEnd)));
         switch (directive) {
         case Directive::Tempo:
@@ -462,6 +469,10 @@ private:
             break;
         case Directive::Capo:
             m_result.capo = std::move(value);
+            m_result.capoValue = TextSpan{std::min(q, textEnd), std::min(valueEnd, textEnd)};
+            break;
+        case Directive::Tuning:
+            m_result.tuning = std::move(value);
             break;
         case Directive::Strum:
             m_result.strumPatterns[std::string(word.substr(5))] = std::move(value);
@@ -536,11 +547,13 @@ private:
 void ScanSong(std::string_view text, SongAnalysis& analysis)
 {
     SongScanner(text, analysis).Run();
+    analysis.title = ReadSongTitle(text);
 }
 
 void ScanSong(std::string_view text, SongAnalysis& analysis, const ChordBatches& chords)
 {
     SongScanner(text, analysis, &chords).Run();
+    analysis.title = ReadSongTitle(text);
 }
 
 SongAnalysis ScanSong(std::string_view text)

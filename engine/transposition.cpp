@@ -4,9 +4,11 @@
 #include "chord_word.h"
 #include "text_blocks_vector.h"
 #include "text_path.h"
+#include "tuning.h"
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace fw {
 namespace {
@@ -135,7 +137,22 @@ private:
 
 std::string TransposeText(std::string_view text, long long shift, const LookupTable& table)
 {
-    return Transposer(text, NormalizeShift(shift), table).Run();
+    const int n = NormalizeShift(shift);
+    const std::vector<TextSpan> kept = TuningValueSpans(text);
+    if (kept.empty())
+        return Transposer(text, n, table).Run();
+    // The text between the tuning values is transposed piece by piece: every piece begins at a
+    // word start and ends after a blank or colon, so its words are the words of the whole text.
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    std::size_t from = 0;
+    for (const TextSpan& span : kept) {
+        out += Transposer(text.substr(from, span.start - from), n, table).Run();
+        out += text.substr(span.start, span.end - span.start);
+        from = span.end;
+    }
+    out += Transposer(text.substr(from), n, table).Run();
+    return out;
 }
 
 } // namespace fw

@@ -11,7 +11,9 @@ namespace fw {
 // and leaves every other character as it is, except that each line feed comes out as CR LF.
 // Roots are recognised with `table` and written with the output names (C, C#, D, Eb, ...), so
 // a shift of 0 respells them; the lower-case table turns chords typed in lower case into the
-// standard names. Bass notes after a slash are rewritten like chords of their own.
+// standard names. Bass notes after a slash are rewritten like chords of their own. The values of
+// Tuning lines (TuningValueSpans) are kept as they are: their note names are the guitar's strings,
+// not chords.
 std::string TransposeText(std::string_view text, long long shift,
                           const LookupTable& table = LookupTable::Normal());
 

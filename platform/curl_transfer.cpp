@@ -84,6 +84,7 @@ bool CurlTransfer::Start()
     m_started = true;
     m_done = false;
     m_stalled = false;
+    m_deadlinePassed = false;
     m_cancelRequested = false;
     m_cancelled = false;
     m_result = CURLE_OK;
@@ -91,6 +92,7 @@ bool CurlTransfer::Start()
     m_connectedSeen = false;
     m_clockFromConnection = false;
     m_lastProgress = std::chrono::steady_clock::now();
+    m_startedAt = m_lastProgress;
     m_periodRunning = false;
     m_periodBytes = 0;
     return true;
@@ -153,6 +155,12 @@ void CurlTransfer::Step()
         Finish(CURLE_OPERATION_TIMEDOUT);
         return;
     }
+    if (m_options.deadlineSeconds > 0 &&
+        now - m_startedAt >= std::chrono::seconds(m_options.deadlineSeconds)) {
+        m_deadlinePassed = true;
+        Finish(CURLE_OPERATION_TIMEDOUT);
+        return;
+    }
     // The floor: each whole stall period from the connection on brings enough bytes.
     if (m_options.stallFloorBytes == 0 || !m_wasConnected)
         return;
@@ -198,6 +206,9 @@ std::string CurlTransfer::ErrorText() const
                std::to_string(m_options.stallTimeoutSeconds) + " seconds";
     if (m_stalled)
         return "Timeout was reached: no data received for " + std::to_string(m_options.stallTimeoutSeconds) +
+               " seconds";
+    if (m_deadlinePassed)
+        return "Timeout was reached: not done within " + std::to_string(m_options.deadlineSeconds) +
                " seconds";
     const std::string detail = m_errorBuffer;
     const std::string words = curl_easy_strerror(m_result);

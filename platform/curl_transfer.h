@@ -44,6 +44,8 @@ public:
     // The transfer's result once Done(); CURLE_OPERATION_TIMEDOUT after a stall.
     CURLcode Result() const { return m_result; }
     bool Stalled() const { return m_stalled; }
+    // True when the options' deadline ended the transfer.
+    bool DeadlinePassed() const { return m_deadlinePassed; }
     // True when Cancel or the options' cancel flag ended the transfer.
     bool Cancelled() const { return m_cancelled; }
     // The bytes of the stall period that was found short of the options' floor.
@@ -68,6 +70,8 @@ private:
     bool m_started = false;
     bool m_done = false;
     bool m_stalled = false;
+    bool m_deadlinePassed = false;
+    std::chrono::steady_clock::time_point m_startedAt;
     bool m_cancelRequested = false;
     bool m_cancelled = false;
     CURLcode m_result = CURLE_OK;

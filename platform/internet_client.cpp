@@ -187,7 +187,9 @@ public:
 
     InternetStatus Status() const override
     {
-        return Broken() ? InternetStatus::ReadError : InternetStatus::Ok;
+        if (!Broken())
+            return InternetStatus::Ok;
+        return m_transfer.DeadlinePassed() ? InternetStatus::DeadlinePassed : InternetStatus::ReadError;
     }
 
     int StatusCode() const override { return m_statusCode; }

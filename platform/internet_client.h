@@ -24,6 +24,8 @@ enum class InternetStatus
     CannotSend,   // the server could not be reached: name not resolved, refused, connect timed out
     NoResponse,   // connected, but no HTTP response came (closed, stalled or garbled before its headers)
     ReadError,    // the response began, then the transfer broke off (reset, stall, short body)
+    // The response began but was not whole by the deadline (InternetOptions::deadlineSeconds).
+    DeadlinePassed,
 };
 
 struct InternetOptions
@@ -36,6 +38,9 @@ struct InternetOptions
     // Set by another thread to stop the client's calls: a running transfer gives up within a
     // tenth of a second, as a failed one.
     std::shared_ptr<const std::atomic<bool>> cancelled;
+    // A transfer not done this long after it started is abandoned, however its bytes trickle in;
+    // 0: no deadline. Counted on the wall clock, pauses between reads included.
+    int deadlineSeconds = 0;
     // With a floor, a transfer is also abandoned when a whole stall period after the connection
     // brings fewer bytes than this, so that a byte now and then cannot keep it running.
     std::uint64_t stallFloorBytes = 0;
@@ -79,7 +84,8 @@ public:
     virtual bool ReadLine(std::string& line) = 0;
     // Up to `size` bytes; 0 at the end of the body or when the transfer broke off.
     virtual std::size_t Read(char* buffer, std::size_t size) = 0;
-    // ReadError once a read has found that the transfer broke off, else Ok.
+    // ReadError once a read has found that the transfer broke off (DeadlinePassed when the
+    // deadline ended it), else Ok.
     virtual InternetStatus Status() const = 0;
     virtual int StatusCode() const = 0;
 };

@@ -37,6 +37,10 @@ QString LoadString(int id)
         {ID_FILE_PRINT, "Print the active document\nPrint"},
         {ID_FILE_PRINT_DIRECT, "Print the active document\nPrint"},
         {ID_FILE_PRINT_PREVIEW, "Display full pages\nPrint Preview"},
+        {ID_EXPORT_PDF, "Save the song with a diagram of every chord it uses as a PDF file\nExport PDF"},
+        {ID_EXPORT_SONGBOOK, "Make a songbook of several songs as a PDF file\nExport Songbook"},
+        // The capo advisor.
+        {ID_CAPO_ADVISOR, "Find the capo with which the song is easiest to play\nCapo Advisor"},
 
         // The platform's standard commands.
         {ID_FILE_NEW, "Create a new document\nNew"},

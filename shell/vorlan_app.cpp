@@ -3,7 +3,6 @@
 #include "about_dlg.h"
 #include "child_frame.h"
 #include "main_frame.h"
-#include "platform/path_mapping.h"
 #include "platform/window/doc_template.h"
 #include "platform/window/fonts.h"
 #include "platform/window/message_box.h"
@@ -11,6 +10,7 @@
 #include "resources/program_resources.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
+#include "songbook_export.h"
 #include "support/log.h"
 #include "support/settings_store.h"
 #include "update/program_replacement.h"
@@ -39,6 +39,7 @@ CVorlanApp::CVorlanApp() : m_player(m_currentChord, m_currentPlayback, m_timer, 
     TheApp() = this;
     platform::SetAppServices(this);
     OnCommand(platform::ID_APP_ABOUT, [this] { OnAppAbout(); });
+    OnCommand(res::ID_EXPORT_SONGBOOK, [this] { ExportSongbook(MainFrame()); });
 }
 
 CVorlanApp::~CVorlanApp()
@@ -168,21 +169,11 @@ void CVorlanApp::OnEndProgram()
 
 void CVorlanApp::CompleteUpdate()
 {
-    std::string source;
-    std::string destination;
-    if (!GetRegistryString(kProductKey, kUpdateSourceSetting, source))
-        return;
-    if (!GetRegistryString(kProductKey, kUpdateDestinationSetting, destination))
-        return;
-    // The hand-over is tried once: the values go whether or not the copy worked, and a failed
-    // copy leaves the old program as it was.
-    std::string reason;
-    const bool replaced =
-        ReplaceProgramFile(platform::MapPath(source), ProgramDestination(destination), reason);
-    DeleteRegistryValue(kProductKey, kUpdateSourceSetting);
-    DeleteRegistryValue(kProductKey, kUpdateDestinationSetting);
-    if (!replaced) {
-        AddLogEntry(kProgramLogFile, kLogLow, kUpdateFailed, reason);
+    // The hand-over is tried once, and only with the bytes that were checked; a failed one leaves
+    // the old program as it was.
+    const HandOverResult handOver = CompleteHandOver();
+    if (handOver.tried && !handOver.replaced) {
+        AddLogEntry(kProgramLogFile, kLogLow, kUpdateFailed, handOver.reason);
         platform::MessageBox(kUpdateFailed);
     }
 }

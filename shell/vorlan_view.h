@@ -42,6 +42,8 @@ public:
     void OnReplaceLowerCaseChords();
     void OnMaskLoneAs();
     void OnFilePrint(bool direct);
+    // Tools > Capo Advisor: the advice for the song, and the capo chosen written into it.
+    void OnCapoAdvisor();
 
     const SongAnalysis& Analysis() const { return m_analysis; }
     int ChordCursor() const;

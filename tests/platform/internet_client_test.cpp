@@ -4,6 +4,7 @@
 #include "platform/test_environment.h"
 #include "platform/test_files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <gmock/gmock.h>
@@ -244,6 +245,63 @@ TEST_F(InternetClientTest, APauseOfTheCallerIsNoStall)
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     EXPECT_EQ(Lines(*response), (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(response->Status(), InternetStatus::Ok);
+}
+
+// A deadline bounds the whole transfer, however its bytes trickle in (the stall clock alone would
+// wait for ever: every byte restarts it), before the headers and in the body.
+TEST_F(InternetClientTest, ADeadlineEndsATransferThatTricklesIn)
+{
+    options.stallTimeoutSeconds = 5;
+    options.deadlineSeconds = 1;
+    client = OpenInternetClient(options, status);
+    const auto trickle = [](Connection& c, const std::string& bytes) {
+        for (char byte : bytes) {
+            if (!c.Send(std::string(1, byte)))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        c.Stall(std::chrono::seconds(20));
+    };
+    LoopbackHttpServer body([&](Connection& c, const std::string&) {
+        c.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+        trickle(c, "!A=1\n" + std::string(900, 'x'));
+    });
+    const auto start = std::chrono::steady_clock::now();
+    auto response = Get(body.Port());
+    ASSERT_NE(response, nullptr);
+    EXPECT_EQ(Lines(*response), std::vector<std::string>{"!A=1"});
+    EXPECT_EQ(response->Status(), InternetStatus::DeadlinePassed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+
+    LoopbackHttpServer head([&](Connection& c, const std::string&) {
+        trickle(c, "HTTP/1.1 200 OK\r\nX-Slow: " + std::string(200, 'x') + "\r\n\r\n");
+    });
+    EXPECT_EQ(Get(head.Port()), nullptr);
+    EXPECT_EQ(status, InternetStatus::NoResponse);
+}
+
+// A transfer is called off from another thread within a tenth of a second of its flag being set.
+TEST_F(InternetClientTest, ACancelFlagEndsATransferFromAnotherThread)
+{
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    options.stallTimeoutSeconds = 20;
+    options.cancelled = cancel;
+    client = OpenInternetClient(options, status);
+    LoopbackHttpServer server([](Connection& c, const std::string&) {
+        c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n!A=1\n");
+        c.Stall(std::chrono::seconds(20));
+    });
+    auto response = Get(server.Port());
+    ASSERT_NE(response, nullptr);
+    std::thread caller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        *cancel = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Lines(*response), std::vector<std::string>{"!A=1"});
+    EXPECT_EQ(response->Status(), InternetStatus::ReadError);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    caller.join();
 }
 
 TEST(InternetClientFactoryTest, AScriptedClientStandsInWhileSet)

@@ -7,6 +7,7 @@
 #include "resources/program_resources.h"
 #include "shell_fixture.h"
 #include "support/settings_store.h"
+#include "update/update_signature.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -212,7 +213,10 @@ TEST_F(ShellTest, APendingUpdateIsCompletedOnceAndOnlyWithBothSettings)
     app.reset();
     std::filesystem::current_path(Env().Root());
 
+    // With the size and SHA-256 of the checked program that an update records with it.
     ASSERT_TRUE(SetRegistryString(kProductKey, "UpdateDestination", "fretwise.bin"));
+    ASSERT_TRUE(SetRegistryString(kProductKey, "UpdateSize", "11"));
+    ASSERT_TRUE(SetRegistryString(kProductKey, "UpdateSHA256", Sha256Hex("new program")));
     Start();
     EXPECT_EQ(ReadFileBytes(program), "new program");
     EXPECT_EQ(ReadFileBytes(Env().Root() / "fretwise.bin"), "not the program");
