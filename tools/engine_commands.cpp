@@ -70,11 +70,10 @@ int RunFetchInQtTool(Args args)
 const Command kFetchHandOver{"fetch", kFetchUsage, RunFetchInQtTool};
 
 const std::array kCommands{
-    &kScanCommand,      &kTransposeCommand, &kLowerCommand,       &kKeyCommand,
-    &kShapeCommand,     &kDiagramHandOver,  &kRenderCommand,      &kSettingsCommand,
-    &kConfigCommand,    &kResultsCommand,   &kQueryCommand,       &kSearchHandOver,
-    &kSongbookHandOver, &kKeygenHandOver,   &kSignUpdateHandOver, &kCapoCommand,
-    &kFetchHandOver,
+    &kScanCommand,     &kTransposeCommand, &kLowerCommand,     &kKeyCommand,     &kShapeCommand,
+    &kDiagramHandOver, &kRenderCommand,    &kSettingsCommand,  &kConfigCommand,  &kResultsCommand,
+    &kQueryCommand,    &kSearchHandOver,   &kSongbookHandOver, &kKeygenHandOver, &kSignUpdateHandOver,
+    &kCapoCommand,     &kFetchHandOver,
 };
 
 } // namespace

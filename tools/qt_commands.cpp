@@ -15,8 +15,8 @@ extern const Command kFetchCommand;
 
 namespace {
 
-const std::array kCommands{&kDiagramCommand, &kSearchCommand, &kSongbookCommand, &kKeygenCommand,
-                           &kSignUpdateCommand, &kFetchCommand};
+const std::array kCommands{&kDiagramCommand, &kSearchCommand,     &kSongbookCommand,
+                           &kKeygenCommand,  &kSignUpdateCommand, &kFetchCommand};
 
 } // namespace
 
