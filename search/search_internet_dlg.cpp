@@ -829,6 +829,7 @@ void CSearchInternetDlg::DownloadByFtp()
     FtpFetchRequest request;
     request.options = platform::DefaultInternetOptions(kFtpAgent);
     request.options.stallTimeoutSeconds = DownloadStallSeconds();
+    request.options.stallFloorBytes = StallWatch::kStallFloorBytes;
     const HostAndPort endpoint = SplitHostPort(m_fileHost);
     request.login = {endpoint.host, endpoint.port != 0 ? endpoint.port : kFtpPort, kAnonymousUser,
                      AnonymousFtpAddress(), false};

@@ -8,6 +8,7 @@
 #include "search/logic/file_request.h"
 #include "search/logic/link_text.h"
 #include "search/logic/result_page.h"
+#include "search/logic/stall_watch.h"
 #include "search/logic/transfer_outcome.h"
 #include "search/search_settings.h"
 #include "standard_output.h"
@@ -46,6 +47,7 @@ std::filesystem::path FetchByFtp(const FetchOptions& options, const LinkParts& p
     request.options = platform::DefaultInternetOptions("Getting Chord File");
     request.options.connectTimeoutSeconds = options.connectSeconds;
     request.options.stallTimeoutSeconds = options.stallSeconds;
+    request.options.stallFloorBytes = StallWatch::kStallFloorBytes;
     request.login = {endpoint.host, endpoint.port != 0 ? endpoint.port : 21u, "anonymous",
                      AnonymousFtpAddress(false), false};
     request.path = parts.path;
