@@ -6,6 +6,7 @@
 #include "platform/window/message_box.h"
 #include "resources/audio_dialogs.h"
 #include "resources/resource_ids.h"
+#include "support/log.h"
 #include "support/settings_store.h"
 
 #include <QListWidget>
@@ -53,6 +54,8 @@ int CMidiDeviceDlg::SelectByPrefix(const QString& prefix, int first)
 bool CMidiDeviceDlg::OpenSelectedDevice()
 {
     if (!m_device.OpenPortHandle(m_selected < 0 ? platform::kMidiMapper : m_selected)) {
+        // What was tried, for the user who reads the log to find out why there is no sound.
+        AddLogEntry(kProgramLogFile, kLogLow, kOpenFailed, platform::MidiOutLastOpenFailure());
         platform::MessageBox(kOpenFailed);
         m_device.SetDeviceIndex(-1);
         return false;

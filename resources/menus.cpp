@@ -37,7 +37,8 @@ const MenuTemplate& FrameMenu()
                             // clang-format on
                             Item("Recent File", ID_FILE_MRU_FILE1), Separator(), Item("E&xit", ID_APP_EXIT)}),
             Popup("&View", {Item("&Toolbar", ID_VIEW_TOOLBAR), Item("&Status Bar", ID_VIEW_STATUS_BAR)}),
-            Popup("&Help", {Item("&About Vorlan...", ID_APP_ABOUT), Item("FRW Home...", ID_FRW_HOME)}),
+            Popup("&Help", {Item("&About Vorlan...", ID_APP_ABOUT), Item("FRW Home...", ID_FRW_HOME),
+                            Separator(), Item("&User Guide\tF1", ID_HELP_USER_GUIDE)}),
         }};
     return menu;
 }
@@ -82,7 +83,8 @@ const MenuTemplate& SongMenu()
                              Item("Replace Lower Case Chords\bCtrl+L", ID_REPLACE_LOWER_CASE),
                              // The capo advisor.
                              Separator(), Item("&Capo Advisor...", ID_CAPO_ADVISOR)}),
-            Popup("&Help", {Item("&About Fretwise", ID_APP_ABOUT)}),
+            Popup("&Help", {Item("&About Fretwise", ID_APP_ABOUT), Separator(),
+                            Item("&User Guide\tF1", ID_HELP_USER_GUIDE)}),
         }};
     return menu;
 }
@@ -124,6 +126,7 @@ std::vector<AcceleratorTemplate> Accelerators(int id)
         {QKeySequence(Qt::ALT | Qt::Key_Backspace), ID_EDIT_UNDO},
         {QKeySequence(Qt::Key_F6), ID_NEXT_PANE},
         {QKeySequence(Qt::SHIFT | Qt::Key_F6), ID_PREV_PANE},
+        {QKeySequence(Qt::Key_F1), ID_HELP_USER_GUIDE},
     };
 }
 

@@ -64,6 +64,9 @@ inline constexpr int IDC_SONGBOOK_DOWN = 1125;
 // Tools > Capo Advisor.
 inline constexpr int ID_CAPO_ADVISOR = 33160;
 
+// Help > User Guide (F1): the guide in the desktop's browser.
+inline constexpr int ID_HELP_USER_GUIDE = 33100;
+
 // Controls.
 inline constexpr int IDC_SEMITONES = 1000;
 inline constexpr int IDC_CURRENT_KEY = 1002;

@@ -12,9 +12,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace fw {
 namespace {
@@ -47,12 +51,74 @@ std::filesystem::path ListNaming(const std::vector<std::string>& paths,
     return {};
 }
 
+// dpkg-query reads a path as a pattern: its wildcard characters are escaped to stand for
+// themselves.
+std::string LiteralPattern(const std::string& path)
+{
+    std::string out;
+    for (char c : path) {
+        if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// What `dpkg-query --search` answers for the path, or empty when no package owns it (or there
+// is no dpkg). The package manager's database is its own: it is asked, never read.
+std::string DpkgQuerySearch(const std::string& path)
+{
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::string pattern = LiteralPattern(path);
+    std::vector<char*> argv{const_cast<char*>("dpkg-query"), const_cast<char*>("--search"),
+                            const_cast<char*>("--"), const_cast<char*>(pattern.c_str()), nullptr};
+    pid_t child = -1;
+    const int spawned = ::posix_spawnp(&child, "dpkg-query", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    std::string output;
+    if (spawned == 0) {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+            if (got > 0)
+                output.append(buffer, static_cast<std::size_t>(got));
+            else if (got == 0 || errno != EINTR)
+                break;
+        }
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return {};
+    // "package[, package...]: path" for each owner; diversions are told on lines of their own.
+    std::size_t start = 0;
+    while (start < output.size()) {
+        std::size_t end = output.find('\n', start);
+        if (end == std::string::npos)
+            end = output.size();
+        const std::string line = output.substr(start, end - start);
+        start = end + 1;
+        const std::string tail = ": " + path;
+        if (line.starts_with("diversion by ") || line.size() <= tail.size() || !line.ends_with(tail))
+            continue;
+        return line.substr(0, line.size() - tail.size());
+    }
+    return {};
+}
+
 } // namespace
 
 std::filesystem::path PackageListFolder()
 {
-    return TestPackageListFolder().empty() ? std::filesystem::path("/var/lib/dpkg/info")
-                                           : TestPackageListFolder();
+    return TestPackageListFolder();
 }
 
 void SetPackageListFolderForTests(std::filesystem::path folder)
@@ -69,8 +135,14 @@ ProgramPlace FindProgramPlace(const std::filesystem::path& program)
         paths.push_back(paths.front().substr(kUsr.size() - 1));
     else if (program.is_absolute())
         paths.push_back("/usr" + paths.front());
-    if (const std::filesystem::path list = ListNaming(paths, PackageListFolder()); !list.empty())
-        return {ProgramOwner::PackageManager, list.string()};
+    if (!PackageListFolder().empty()) {
+        if (const std::filesystem::path list = ListNaming(paths, PackageListFolder()); !list.empty())
+            return {ProgramOwner::PackageManager, list.string()};
+    } else {
+        for (const std::string& path : paths)
+            if (const std::string owner = DpkgQuerySearch(path); !owner.empty())
+                return {ProgramOwner::PackageManager, "dpkg-query: " + owner + ": " + path};
+    }
     const std::filesystem::path folder = program.parent_path();
     if (::access(folder.c_str(), W_OK) != 0)
         return {ProgramOwner::ReadOnlyFolder, Why("Cannot write into the program's folder", folder, errno)};

@@ -28,13 +28,13 @@ struct ProgramPlace
     std::string detail;
 };
 
-// Looks `program` up in the package manager's lists of installed files (by its path as it stands
-// and, with /usr merged into /, /bin/... and /usr/bin/... alike) and tests whether its folder can
-// be written. Reads only; without the lists there is no package manager.
+// Asks the package manager (dpkg-query --search) whether it installed `program` (by its path as
+// it stands and, with /usr merged into /, /bin/... and /usr/bin/... alike) and tests whether its
+// folder can be written. Changes nothing; without dpkg-query there is no package manager.
 ProgramPlace FindProgramPlace(const std::filesystem::path& program);
 
-// Where dpkg lists the files of every installed package, one "<package>.list" each:
-// /var/lib/dpkg/info, or the folder a test stands in for it (an empty path gives the real one back).
+// A folder of "<package>.list" files (one installed file a line) that a test stands in for the
+// package manager; empty (the default) asks dpkg-query.
 std::filesystem::path PackageListFolder();
 void SetPackageListFolderForTests(std::filesystem::path folder);
 

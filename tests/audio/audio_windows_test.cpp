@@ -12,11 +12,13 @@
 #include "platform/midi_ports.h"
 #include "platform/qt_application.h"
 #include "platform/test_environment.h"
+#include "platform/test_files.h"
 #include "platform/window/app_services.h"
 #include "platform/window/message_box.h"
 #include "platform/window/standard_ids.h"
 #include "player_doubles.h"
 #include "resources/audio_dialogs.h"
+#include "support/log.h"
 #include "support/settings_store.h"
 
 #include <QAbstractButton>
@@ -399,13 +401,30 @@ TEST_F(AudioWindowsTest, AFirstStartOpensTheLastPortAndRemembersIt)
     EXPECT_FALSE(device.IsOpen());
     EXPECT_TRUE(asked.empty());
 
-    // A port that does not open: the message, and no port.
+    // A port that does not open: the message, and no port. The log says what was tried.
+    InitLogFile(kProgramLogFile);
+    SetLogLevel(kLogHigh);
     platform::SetBuiltInSynthSettings(
         {"file", (env.Root() / "out.wav").string(), (env.Root() / "none.sf2").string()});
     devices.SelectDeviceByName(platform::kBuiltInSynthName);
     EXPECT_EQ(asked, std::vector<std::string>{"Failed to Open MIDI device"});
     EXPECT_EQ(device.DeviceIndex(), -1);
     EXPECT_FALSE(device.IsOpen());
+    const std::string log = test::ReadFileBytes(env.DataFolder() / "FRW.log");
+    EXPECT_NE(log.find("<0> Failed to Open MIDI device  {Built-in Synthesizer (FluidSynth): cannot load the "
+                       "sound font " +
+                       (env.Root() / "none.sf2").string() + "}"),
+              std::string::npos)
+        << log;
+    // A machine without sound: every audio output was tried and none opened.
+    platform::SetBuiltInSynthSettings(
+        {"no-such-output", (env.Root() / "out.wav").string(), platform::BuiltInSynthSettings{}.soundFont});
+    devices.SelectDeviceByName(platform::kBuiltInSynthName);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_NE(test::ReadFileBytes(env.DataFolder() / "FRW.log")
+                  .find("<0> Failed to Open MIDI device  {Built-in Synthesizer (FluidSynth): no audio output "
+                        "opened (tried no-such-output)}"),
+              std::string::npos);
     platform::SetBuiltInSynthSettings(
         {"file", (env.Root() / "out.wav").string(), platform::BuiltInSynthSettings{}.soundFont});
 }

@@ -211,7 +211,7 @@ TEST_F(SearchWindowTest, SearchNowListsTheChordFilesAndADoubleClickOpensOneAsASo
     EXPECT_EQ(request.substr(0, request.find('\n')), "GET /songs/alpha.txt HTTP/1.1");
     EXPECT_NE(request.find("\nFrom: songs@fretwise.example.org\nHost: 127.0.0.2\nUser-Agent: FRW\n\n"),
               std::string::npos);
-    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "alpha.txt"), "Am F\nplain words\n");
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "alpha.txt"), "Am F\nplain words\n");
     EXPECT_TRUE(InOrder(titles, {"(Connecting to file host)", "(Connected to file host)", "(Awaiting file)",
                                  "(Receiving file)", "(Off-Line)"}))
         << ::testing::PrintToString(titles);
@@ -222,7 +222,7 @@ TEST_F(SearchWindowTest, SearchNowListsTheChordFilesAndADoubleClickOpensOneAsASo
     // With preformatted text only that text is kept.
     ClickResult(1, true);
     ASSERT_TRUE(RunUntil([this] { return Doc() != nullptr && Doc()->Title() == "beta.crd"; }));
-    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "beta.crd"), "\nC G\nLet it be\n\n");
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "beta.crd"), "\nC G\nLet it be\n\n");
     EXPECT_NE(SongText().find("Let it be"), std::string::npos);
     EXPECT_TRUE(asked.empty()) << asked.front();
 }
@@ -437,16 +437,16 @@ TEST_F(SearchWindowTest, ADownloadNeverReplacesAFileOfTheSameName)
         FileHost("127.0.0.2", {{"/songs/alpha.txt", kOk + "new"}, {"/songs/beta.crd", kOk + "b"}}));
     TestServer search(SearchHost(kPage));
     StartWithServers({{"127.0.0.1", "/search?q=%s"}});
-    WriteFileBytes(std::filesystem::current_path() / "alpha.txt", "my own song");
-    WriteFileBytes(std::filesystem::current_path() / "alpha (2).txt", "another of mine");
+    // The download folder, which the download makes when the start found none.
+    WriteFileBytes(Search().DownloadFolder() / "alpha.txt", "my own song");
+    WriteFileBytes(Search().DownloadFolder() / "alpha (2).txt", "another of mine");
     Search("x");
     ASSERT_TRUE(UntilIdle());
     Click(IDC_DOWNLOAD);
     ASSERT_TRUE(RunUntil([this] { return Doc() != nullptr && Doc()->Title() == "alpha (3).txt"; }));
-    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "alpha.txt"), "my own song");
-    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "alpha (2).txt"), "another of mine");
-    EXPECT_NE(ReadFileBytes(std::filesystem::current_path() / "alpha (3).txt").find("new"),
-              std::string::npos);
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "alpha.txt"), "my own song");
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "alpha (2).txt"), "another of mine");
+    EXPECT_NE(ReadFileBytes(Search().DownloadFolder() / "alpha (3).txt").find("new"), std::string::npos);
 }
 
 TEST_F(SearchWindowTest, ARedirectAnswerIsFollowedToItsLastLinkAndTheListComesBack)
@@ -473,7 +473,7 @@ TEST_F(SearchWindowTest, ARedirectAnswerIsFollowedToItsLastLinkAndTheListComesBa
     ASSERT_TRUE(RunUntil([this, &listed] { return ResultTitles() == listed; }));
     EXPECT_TRUE(std::find(lists.begin(), lists.end(),
                           std::vector<std::string>{"FIRST (a.txt)", "ZULU (zulu.crd)"}) != lists.end());
-    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "zulu.crd"), "Zulu chords\n");
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "zulu.crd"), "Zulu chords\n");
     EXPECT_EQ(files.Requests().size(), 2u);
     EXPECT_TRUE(asked.empty());
 }
@@ -487,7 +487,7 @@ TEST_F(SearchWindowTest, ARedirectingQueryAnswerListsItsResultsAndFetchesTheLast
     Search("x");
     ASSERT_TRUE(RunUntil([this] { return Doc() != nullptr && Doc()->Title() == "b.crd"; }));
     ASSERT_TRUE(UntilIdle());
-    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "b.crd"), "B\n");
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "b.crd"), "B\n");
     // The list comes back as it was when the redirect answer came: Search Now had emptied it.
     EXPECT_TRUE(ResultTitles().empty());
     EXPECT_TRUE(asked.empty());
@@ -634,8 +634,7 @@ TEST_F(SearchWindowTest, AFileNameThatCannotBeUsedGivesTempCrdOrIsShortened)
     // The decoded name holds a line feed: the file becomes temp.crd in the song folder.
     Click(IDC_DOWNLOAD);
     ASSERT_TRUE(RunUntil([this] { return Doc() != nullptr && Doc()->Title() == "temp.crd"; }));
-    EXPECT_NE(ReadFileBytes(std::filesystem::current_path() / "temp.crd").find("odd name"),
-              std::string::npos);
+    EXPECT_NE(ReadFileBytes(Search().DownloadFolder() / "temp.crd").find("odd name"), std::string::npos);
 
     // A name too long for the file system is shortened, its extension kept.
     ClickResult(1, true);
@@ -1086,8 +1085,8 @@ TEST_F(SearchWindowHttpsTest, ACertificateThatIsNotVouchedForIsToldAndNothingIsF
     for (int i = 0; i < 2; ++i)
         for (const std::string& request : backends[static_cast<std::size_t>(i)]->Requests())
             EXPECT_EQ(request, "");
-    EXPECT_TRUE(std::filesystem::is_empty(Search().DownloadFolder()) ||
-                !std::filesystem::exists(Search().DownloadFolder() / "a.crd"));
+    EXPECT_FALSE(std::filesystem::exists(Search().DownloadFolder() / "a.crd") ||
+                 std::filesystem::exists(Search().DownloadFolder() / "b.crd"));
 }
 
 // The same answers as over HTTP give the same messages, and the same redirects are followed.

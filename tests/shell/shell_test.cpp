@@ -164,13 +164,17 @@ TEST_F(ShellTest, TheMainWindowTitleNamesTheActiveSongOnce)
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Fretwise Version 3.01 (Connected)"));
 }
 
-TEST_F(ShellTest, AFirstStartRecordsTheVersionMakesTheSongFolderAndOpensOneEmptySong)
+// A start from the desktop's menu leaves no song folder in the home folder: the folder is made by
+// the first download; a start that finds it works in it, as before.
+TEST_F(ShellTest, AFirstStartRecordsTheVersionOpensOneEmptySongAndMakesNoSongFolder)
 {
     Start();
     std::string version;
     ASSERT_TRUE(GetRegistryString(kProductKey, "FRWVersion", version));
     EXPECT_EQ(version, "Version 3.01");
-    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(Env().Root() / "crd"));
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(Env().Root()));
+    EXPECT_FALSE(std::filesystem::exists(Env().Root() / "crd"));
+    EXPECT_EQ(SongFolder(), std::filesystem::canonical(Env().Root()) / "crd");
     ASSERT_NE(View(), nullptr);
     EXPECT_EQ(Doc()->Title(), QStringLiteral("FRW1"));
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Fretwise Version 3.01 (Off-Line) - [FRW1]"));
@@ -194,6 +198,22 @@ TEST_F(ShellTest, AFirstStartRecordsTheVersionMakesTheSongFolderAndOpensOneEmpty
     EXPECT_FALSE(Command(ID_FRW_HOME));
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(ShellTest, AStartThatFindsTheSongFolderWorksInIt)
+{
+    std::filesystem::create_directory(Env().Root() / "crd");
+    Start();
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(Env().Root() / "crd"));
+    EXPECT_EQ(app->SearchDlg().DownloadFolder(), std::filesystem::canonical(Env().Root()) / "crd");
+    app.reset();
+    // Without it, downloads still go where it belongs, which they make.
+    std::filesystem::current_path(Env().Root());
+    std::filesystem::remove(Env().Root() / "crd");
+    Start();
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(Env().Root()));
+    EXPECT_EQ(app->SearchDlg().DownloadFolder(), std::filesystem::canonical(Env().Root()) / "crd");
+    EXPECT_FALSE(std::filesystem::exists(Env().Root() / "crd"));
 }
 
 // The downloaded program replaces the running one where it lives, not a file of that name in the

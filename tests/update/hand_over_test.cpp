@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <gmock/gmock.h>
 #include <sys/mount.h>
@@ -210,16 +211,20 @@ TEST_F(HandOverTest, ARefusingConfigurationServerHoldsTheSplashNotAtAll)
     EXPECT_EQ(asked, std::vector<std::string>{CConfigCheck::kCannotSend});
 }
 
-// The real package lists of this machine, read only: a program that dpkg installed is known by
-// its path and by its merged /usr form.
+// The real package manager of this machine, asked through dpkg-query: a program that dpkg
+// installed is known by its path and by its merged /usr form.
 TEST(ProgramPlace, TheSystemsOwnProgramsBelongToThePackageManager)
 {
-    if (!std::filesystem::exists("/var/lib/dpkg/info/dpkg.list"))
+    if (std::system("dpkg-query --version >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "no dpkg on this machine";
     for (const char* program : {"/usr/bin/dpkg", "/bin/dpkg", "/usr/bin/ls"})
         EXPECT_EQ(FindProgramPlace(program).owner, ProgramOwner::PackageManager) << program;
+    EXPECT_EQ(FindProgramPlace("/usr/bin/dpkg").detail, "dpkg-query: dpkg: /usr/bin/dpkg");
     const std::filesystem::path mine = std::filesystem::temp_directory_path() / "fretwise";
     EXPECT_EQ(FindProgramPlace(mine).owner, ProgramOwner::Ours);
+    // A path with a pattern's characters is looked up as it is, not as a pattern.
+    EXPECT_EQ(FindProgramPlace("/usr/bin/dpk?").owner, ProgramOwner::Ours);
+    EXPECT_EQ(FindProgramPlace("/usr/bin/*").owner, ProgramOwner::Ours);
 }
 
 // The maker steers the search: the catalogue a start's configuration delivers is what the search
