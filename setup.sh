@@ -26,6 +26,8 @@ packages=(
   libglib2.0-dev cmark-gfm lintian python3-gi gir1.2-gtk-3.0
   # The player's timer asks RealtimeKit over D-Bus (sd-bus); its tests run a private bus.
   libsystemd-dev dbus-daemon
+  # HTTPS: the system's certificate store, and OpenSSL for the tests' own authority and TLS hosts.
+  ca-certificates libssl-dev
 )
 
 missing=()

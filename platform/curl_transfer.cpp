@@ -1,6 +1,7 @@
 #include "curl_transfer.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace fw::platform {
 
@@ -31,6 +32,9 @@ CurlTransfer::CurlTransfer(const InternetOptions& options) : m_options(options)
     curl_easy_setopt(m_easy, CURLOPT_ACCEPTTIMEOUT_MS, 1000L * std::max(1, options.connectTimeoutSeconds));
     if (!options.agent.empty())
         curl_easy_setopt(m_easy, CURLOPT_USERAGENT, options.agent.c_str());
+    // Trusted besides the system's store (whose folder stays in use).
+    if (const char* extra = std::getenv(kExtraCaFileVariable); extra != nullptr && *extra != '\0')
+        curl_easy_setopt(m_easy, CURLOPT_CAINFO, extra);
 }
 
 CurlTransfer::~CurlTransfer()
@@ -47,6 +51,7 @@ size_t CurlTransfer::OnBody(char* data, size_t size, size_t count, void* self)
 {
     auto* transfer = static_cast<CurlTransfer*>(self);
     transfer->m_progress = true;
+    transfer->m_periodBytes += size * count;
     if (transfer->m_body)
         transfer->m_body(std::string_view(data, size * count));
     // Fewer bytes than given end the transfer.
@@ -57,6 +62,7 @@ size_t CurlTransfer::OnHeader(char* data, size_t size, size_t count, void* self)
 {
     auto* transfer = static_cast<CurlTransfer*>(self);
     transfer->m_progress = true;
+    transfer->m_periodBytes += size * count;
     if (transfer->m_header)
         transfer->m_header(std::string_view(data, size * count));
     return size * count;
@@ -87,6 +93,8 @@ bool CurlTransfer::Start()
     m_clockFromConnection = false;
     m_lastProgress = std::chrono::steady_clock::now();
     m_startedAt = m_lastProgress;
+    m_periodRunning = false;
+    m_periodBytes = 0;
     return true;
 }
 
@@ -151,6 +159,25 @@ void CurlTransfer::Step()
         now - m_startedAt >= std::chrono::seconds(m_options.deadlineSeconds)) {
         m_deadlinePassed = true;
         Finish(CURLE_OPERATION_TIMEDOUT);
+        return;
+    }
+    // The floor: each whole stall period from the connection on brings enough bytes.
+    if (m_options.stallFloorBytes == 0 || !m_wasConnected)
+        return;
+    if (!m_periodRunning) {
+        m_periodRunning = true;
+        m_periodStart = now;
+        m_periodBytes = 0;
+        return;
+    }
+    if (now - m_periodStart >= std::chrono::seconds(std::max(1, m_options.stallTimeoutSeconds))) {
+        if (m_periodBytes < m_options.stallFloorBytes) {
+            m_stalled = true;
+            Finish(CURLE_OPERATION_TIMEDOUT);
+            return;
+        }
+        m_periodStart = now;
+        m_periodBytes = 0;
     }
 }
 
@@ -174,6 +201,9 @@ std::string CurlTransfer::ErrorText() const
 {
     if (m_cancelled)
         return "The transfer was stopped";
+    if (m_stalled && m_periodRunning && m_periodBytes > 0)
+        return "Timeout was reached: only " + std::to_string(m_periodBytes) + " bytes received in " +
+               std::to_string(m_options.stallTimeoutSeconds) + " seconds";
     if (m_stalled)
         return "Timeout was reached: no data received for " + std::to_string(m_options.stallTimeoutSeconds) +
                " seconds";

@@ -3,6 +3,7 @@
 #include "internet_client.h"
 
 #include <chrono>
+#include <cstdint>
 #include <curl/curl.h>
 #include <functional>
 #include <string>
@@ -47,8 +48,12 @@ public:
     bool DeadlinePassed() const { return m_deadlinePassed; }
     // True when Cancel or the options' cancel flag ended the transfer.
     bool Cancelled() const { return m_cancelled; }
+    // The bytes of the stall period that was found short of the options' floor.
+    std::uint64_t StallPeriodBytes() const { return m_periodBytes; }
     // True once a connection to the server was made.
     bool Connected() const;
+    // True once the connection was ready for the request (after a TLS handshake, for HTTPS).
+    bool Ready() const { return m_connectedSeen; }
     // libcurl's own words for the failure, with the detail it gave.
     std::string ErrorText() const;
 
@@ -77,6 +82,9 @@ private:
     bool m_connectedSeen = false;
     bool m_clockFromConnection = false;
     std::chrono::steady_clock::time_point m_lastProgress;
+    bool m_periodRunning = false;
+    std::chrono::steady_clock::time_point m_periodStart;
+    std::uint64_t m_periodBytes = 0;
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
 };
 

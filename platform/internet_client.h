@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -40,7 +41,15 @@ struct InternetOptions
     // A transfer not done this long after it started is abandoned, however its bytes trickle in;
     // 0: no deadline. Counted on the wall clock, pauses between reads included.
     int deadlineSeconds = 0;
+    // With a floor, a transfer is also abandoned when a whole stall period after the connection
+    // brings fewer bytes than this, so that a byte now and then cannot keep it running.
+    std::uint64_t stallFloorBytes = 0;
 };
+
+// The variable that names an extra file of trusted certificate authorities (PEM), used besides
+// the system's store by every HTTPS transfer. It is for tests, which make an authority of their
+// own; the settings cannot name one, as the configuration file may write any setting.
+inline constexpr const char* kExtraCaFileVariable = "FRETWISE_EXTRA_CA_FILE";
 
 // The time-outs that InternetOptions starts with. Tests shorten them; the program never does.
 void SetDefaultInternetTimeouts(int connectSeconds, int stallSeconds);

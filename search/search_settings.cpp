@@ -16,20 +16,20 @@ LinkHosts LinkHostsFromSettings(bool writeBack)
         SettingOrDefault(kProductKey, kChordArchivePrintSetting, kDefaultChordArchivePrint, writeBack)};
 }
 
-std::string FileRequestFromAddress()
+std::string FileRequestFromAddress(bool writeBack)
 {
-    return SettingOrDefault(kProductKey, kFromAddressSetting, res::kRequestFromAddress);
+    return SettingOrDefault(kProductKey, kFromAddressSetting, res::kRequestFromAddress, writeBack);
 }
 
-std::string AnonymousFtpAddress()
+std::string AnonymousFtpAddress(bool writeBack)
 {
-    return SettingOrDefault(kProductKey, kFtpAddressSetting, res::kContactAddress);
+    return SettingOrDefault(kProductKey, kFtpAddressSetting, res::kContactAddress, writeBack);
 }
 
-int DownloadStallSeconds()
+int DownloadStallSeconds(bool writeBack)
 {
     const std::string text =
-        SettingOrDefault(kProductKey, kStallSecondsSetting, std::to_string(kDefaultStallSeconds));
+        SettingOrDefault(kProductKey, kStallSecondsSetting, std::to_string(kDefaultStallSeconds), writeBack);
     return std::max(1, LeadingInteger(text));
 }
 

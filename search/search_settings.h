@@ -24,9 +24,10 @@ inline constexpr const char* kDefaultChordArchivePrint = "print.chords.archive.e
 inline constexpr int kDefaultStallSeconds = 30;
 
 LinkHosts LinkHostsFromSettings(bool writeBack = true);
-std::string FileRequestFromAddress();
-std::string AnonymousFtpAddress();
+// With `writeBack` false (fretwise-tool) the settings are only read.
+std::string FileRequestFromAddress(bool writeBack = true);
+std::string AnonymousFtpAddress(bool writeBack = true);
 // At least 1.
-int DownloadStallSeconds();
+int DownloadStallSeconds(bool writeBack = true);
 
 } // namespace fw

@@ -2,6 +2,7 @@
 // fretwise-tool-qt.
 #include "command.h"
 #include "diagram_usage.h"
+#include "fetch_usage.h"
 #include "qt_tool.h"
 #include "search_usage.h"
 #include "songbook_usage.h"
@@ -61,11 +62,18 @@ int RunSignUpdateInQtTool(Args args)
 const Command kKeygenHandOver{"keygen", kKeygenUsage, RunKeygenInQtTool};
 const Command kSignUpdateHandOver{"sign-update", kSignUpdateUsage, RunSignUpdateInQtTool};
 
+int RunFetchInQtTool(Args args)
+{
+    return HandOverToQtTool("fetch", args);
+}
+
+const Command kFetchHandOver{"fetch", kFetchUsage, RunFetchInQtTool};
+
 const std::array kCommands{
-    &kScanCommand,      &kTransposeCommand, &kLowerCommand,       &kKeyCommand,
-    &kShapeCommand,     &kDiagramHandOver,  &kRenderCommand,      &kSettingsCommand,
-    &kConfigCommand,    &kResultsCommand,   &kQueryCommand,       &kSearchHandOver,
-    &kSongbookHandOver, &kKeygenHandOver,   &kSignUpdateHandOver, &kCapoCommand,
+    &kScanCommand,     &kTransposeCommand, &kLowerCommand,     &kKeyCommand,     &kShapeCommand,
+    &kDiagramHandOver, &kRenderCommand,    &kSettingsCommand,  &kConfigCommand,  &kResultsCommand,
+    &kQueryCommand,    &kSearchHandOver,   &kSongbookHandOver, &kKeygenHandOver, &kSignUpdateHandOver,
+    &kCapoCommand,     &kFetchHandOver,
 };
 
 } // namespace

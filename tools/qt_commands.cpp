@@ -11,11 +11,12 @@ extern const Command kSearchCommand;
 extern const Command kSongbookCommand;
 extern const Command kKeygenCommand;
 extern const Command kSignUpdateCommand;
+extern const Command kFetchCommand;
 
 namespace {
 
-const std::array kCommands{&kDiagramCommand, &kSearchCommand, &kSongbookCommand, &kKeygenCommand,
-                           &kSignUpdateCommand};
+const std::array kCommands{&kDiagramCommand, &kSearchCommand,     &kSongbookCommand,
+                           &kKeygenCommand,  &kSignUpdateCommand, &kFetchCommand};
 
 } // namespace
 

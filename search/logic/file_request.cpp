@@ -54,7 +54,22 @@ std::string LocalFileName(std::string_view remotePath)
     });
     if (name.empty() || name == "." || name == ".." || control)
         return kFallbackFileName;
-    return name;
+    return name.size() > kMaxLocalNameBytes ? ShortenFileName(name, kMaxLocalNameBytes) : name;
+}
+
+std::string ShortenFileName(std::string_view name, std::size_t maxBytes)
+{
+    if (name.size() <= maxBytes)
+        return std::string(name);
+    const std::size_t dot = name.rfind('.');
+    const bool keepExtension =
+        dot != std::string_view::npos && dot > 0 && name.size() - dot <= 17 && name.size() - dot < maxBytes;
+    const std::string_view extension = keepExtension ? name.substr(dot) : std::string_view();
+    std::size_t cut = maxBytes - extension.size();
+    // Back to the first byte of a UTF-8 character.
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(name.substr(0, cut)) + std::string(extension);
 }
 
 std::string NumberedFileName(const std::string& name, unsigned n)

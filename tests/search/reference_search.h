@@ -8,6 +8,7 @@
 #include "search/logic/link_text.h"
 #include "search/logic/result_page.h"
 
+#include <cctype>
 #include <string>
 #include <string_view>
 
@@ -83,8 +84,16 @@ inline ResultPage ParseResultPage(const std::string& r, const std::string& serve
                 text = u.substr(e + 1, std::min(end - (e + 1), kMaxTitleLength));
         }
         const std::string display = text + " (" + FileNameOf(link) + ")";
-        if (link.find("//") == none)
-            link = "http://" + server + "/" + link;
+        if (link.find("//") == none) {
+            const std::size_t slashes = server.find("://");
+            std::string origin = "http://" + server;
+            if (slashes != none) {
+                origin = server.substr(0, server.find('/', slashes + 3));
+                for (std::size_t i = 0; i < slashes; ++i)
+                    origin[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(origin[i])));
+            }
+            link = origin + "/" + link;
+        }
         if (tabular) {
             if (redirect) {
                 page.entries.push_back({display, link});
