@@ -10,6 +10,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace fw {
@@ -60,6 +61,7 @@ TEST(PlayerTimer, WithoutRealTimeOneLineInTheLogAndTheListenerHearsIt)
 {
     test::TestEnvironment env;
     const std::filesystem::path log = env.DataFolder() / "FRW.log";
+    const std::string normal = "{normal (nice " + std::to_string(::getpriority(PRIO_PROCESS, 0)) + ")}";
     const int status = test::RunAsOrdinaryUser([&] {
         InitLogFile(kProgramLogFile);
         platform::SetRealtimeKitBusAddress("unix:path=" + (env.Root() / "no-bus").string());
@@ -69,7 +71,7 @@ TEST(PlayerTimer, WithoutRealTimeOneLineInTheLogAndTheListenerHearsIt)
         if (heard != std::vector<bool>{false, false})
             return 1;
         if (lines.size() != 1 || lines[0].find("<0>") == std::string::npos ||
-            lines[0].find("{normal (nice 0)}") == std::string::npos)
+            lines[0].find(normal) == std::string::npos)
             return 2;
         return 0;
     });

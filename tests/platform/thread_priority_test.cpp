@@ -204,6 +204,7 @@ TEST_F(ThreadPriorityTest, RealtimeKitIsAskedForEachThreadWithItsLimitSetFirst)
 // again.
 TEST_F(ThreadPriorityTest, WithoutRealTimeTheBestNiceLevelTheUserMaySet)
 {
+    const int startingNice = ::getpriority(PRIO_PROCESS, 0);
     struct Case
     {
         const char* what;
@@ -215,9 +216,11 @@ TEST_F(ThreadPriorityTest, WithoutRealTimeTheBestNiceLevelTheUserMaySet)
         std::size_t requests; // MakeThreadRealtime calls the service saw
     };
     const Case cases[] = {
-        {"RealtimeKit refuses, asked once", "refuse", true, 0, ThreadPriority::Normal, 0, 1},
-        {"no RealtimeKit on the bus", nullptr, true, 0, ThreadPriority::Normal, 0, 0},
-        {"no bus at all", nullptr, false, 0, ThreadPriority::Normal, 0, 0},
+        // Without a nice limit the threads keep the nice level the tests started with (a test run
+        // may itself be started with nice).
+        {"RealtimeKit refuses, asked once", "refuse", true, 0, ThreadPriority::Normal, startingNice, 1},
+        {"no RealtimeKit on the bus", nullptr, true, 0, ThreadPriority::Normal, startingNice, 0},
+        {"no bus at all", nullptr, false, 0, ThreadPriority::Normal, startingNice, 0},
         {"RealtimeKit refuses, a nice limit", "refuse", true, 25, ThreadPriority::Nice, -5, 1},
         {"no bus, a nice limit", nullptr, false, 25, ThreadPriority::Nice, -5, 0},
     };
