@@ -1185,7 +1185,7 @@ private:
             if (is("tempo") && Digits(value))
                 return Put(TempoLine(LeadingInteger(value)), line.end);
             if (is("capo") && Digits(value))
-                return Put(CapoLine(value), line.end);
+                return Put(CapoLine(LeadingInteger(value)), line.end);
         }
         Put(line.content, line.end);
     }

@@ -5,9 +5,11 @@
 #include "own_lines.h"
 #include "text_blocks_vector.h"
 #include "text_path.h"
+#include "tuning.h"
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace fw {
 namespace {
@@ -19,8 +21,10 @@ constexpr std::string_view kTransposeSentinel = "  PADDING  ";
 class Transposer
 {
 public:
-    Transposer(std::string_view text, int shift, const LookupTable& table)
-        : m_text(text), m_blocks(text, kTransposeSentinel), m_table(table)
+    // `text` is the piece of the song from `offset` on; `own` holds the song's own lines.
+    Transposer(std::string_view text, int shift, const LookupTable& table, const detail::OwnLines& own,
+               std::size_t offset)
+        : m_text(text), m_blocks(text, kTransposeSentinel), m_table(table), m_own(own), m_offset(offset)
     {
         for (int cell = 0; cell < kCellCount; ++cell) {
             // Every copy of a row names the same notes; the first copy keeps cell + shift in the table.
@@ -31,7 +35,6 @@ public:
         }
         m_out.resize(text.size() + text.size() / 8 + kSlack);
         m_at = m_out.data();
-        detail::ReadOwnLines(text, m_own);
         m_skipFrom = NextSkippedLine();
     }
 
@@ -92,7 +95,7 @@ private:
                     *m_at++ = '\r';
                     continue;
                 }
-                if (i >= m_skipFrom && InSkippedLine(i))
+                if (i + m_offset >= m_skipFrom && InSkippedLine(i + m_offset))
                     continue;
                 const detail::RootMatch root = detail::MatchRoot(m_blocks.At(i), m_table);
                 if (root.cell < 0)
@@ -116,8 +119,8 @@ private:
         return m_nextLine < lines.size() ? lines[m_nextLine].from : kNoLine;
     }
 
-    // Whether position i (at or after m_skipFrom; positions come in text order) lies in a line
-    // whose words are kept.
+    // Whether position i of the song (at or after m_skipFrom; positions come in text order) lies
+    // in a line whose words are kept.
     [[gnu::noinline]] bool InSkippedLine(std::size_t i)
     {
         while (m_nextLine < m_own.lines.size() && m_own.lines[m_nextLine].to <= i) {
@@ -156,7 +159,8 @@ private:
     std::string m_out;
     char* m_at = nullptr;
     std::size_t m_copied = 0;
-    detail::OwnLines m_own;
+    const detail::OwnLines& m_own;
+    std::size_t m_offset;             // of the text in the song, which the own lines count in
     std::size_t m_nextLine = 0;       // the first kept line that may lie at or after the rewriting
     std::size_t m_skipFrom = kNoLine; // where that line begins
 };
@@ -165,7 +169,24 @@ private:
 
 std::string TransposeText(std::string_view text, long long shift, const LookupTable& table)
 {
-    return Transposer(text, NormalizeShift(shift), table).Run();
+    const int n = NormalizeShift(shift);
+    detail::OwnLines own;
+    detail::ReadOwnLines(text, own);
+    const std::vector<TextSpan> kept = TuningValueSpans(text);
+    if (kept.empty())
+        return Transposer(text, n, table, own, 0).Run();
+    // The text between the tuning values is transposed piece by piece: every piece begins at a
+    // word start and ends after a blank or colon, so its words are the words of the whole text.
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    std::size_t from = 0;
+    for (const TextSpan& span : kept) {
+        out += Transposer(text.substr(from, span.start - from), n, table, own, from).Run();
+        out += text.substr(span.start, span.end - span.start);
+        from = span.end;
+    }
+    out += Transposer(text.substr(from), n, table, own, from).Run();
+    return out;
 }
 
 } // namespace fw

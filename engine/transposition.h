@@ -14,6 +14,8 @@ namespace fw {
 // standard names. Bass notes after a slash are rewritten like chords of their own. The song's
 // title lines and ChordPro directive lines ("Title : A Day", "{c: A cappella}") keep their words,
 // as the scan finds no chords in them; only the key of a {key: ...} line moves with the song.
+// The values of Tuning lines (TuningValueSpans) are kept as they are: their note names are the
+// guitar's strings, not chords.
 std::string TransposeText(std::string_view text, long long shift,
                           const LookupTable& table = LookupTable::Normal());
 

@@ -45,6 +45,8 @@ public:
     // song converted, in a new song window.
     void OnConvertSong(bool toChordPro);
     void OnFilePrint(bool direct);
+    // Tools > Capo Advisor: the advice for the song, and the capo chosen written into it.
+    void OnCapoAdvisor();
 
     const SongAnalysis& Analysis() const { return m_analysis; }
     int ChordCursor() const;

@@ -51,7 +51,10 @@ void Document::SetPathName(const QString& path, bool addToRecent)
 
 void Document::SetModifiedFlag(bool modified)
 {
+    if (m_modified == modified)
+        return;
     m_modified = modified;
+    UpdateFrameTitles();
 }
 
 void Document::AddView(EditView* view)
@@ -82,9 +85,11 @@ void Document::UpdateFrameTitles()
     const bool numbered = m_views.size() > 1;
     int n = 1;
     for (EditView* view : m_views) {
-        const QString title = numbered ? QStringLiteral("%1:%2").arg(m_title).arg(n) : m_title;
+        const QString name = numbered ? QStringLiteral("%1:%2").arg(m_title).arg(n) : m_title;
+        const QString shown = m_caption.isEmpty() ? name : m_caption + QStringLiteral(" - ") + name;
+        // An unsaved change shows as the desktop shows it, a "*" before the name.
         if (ChildFrame* frame = view->Frame())
-            frame->SetTitle(m_caption.isEmpty() ? title : m_caption + QStringLiteral(" - ") + title);
+            frame->SetTitle(m_modified ? QStringLiteral("*") + shown : shown);
         ++n;
     }
     if (WinApp::Current() != nullptr && WinApp::Current()->MainFrame() != nullptr)

@@ -7,6 +7,7 @@
 
 #include "engine/directives.h"
 #include "engine/song_analysis.h"
+#include "engine/tuning.h"
 #include "engine/vocabulary.h"
 
 #include <algorithm>
@@ -290,7 +291,7 @@ inline SongAnalysis Scan(std::string_view song)
         const std::string_view word = std::string_view(text).substr(p, e - p);
         std::size_t next = e + 1;
 
-        for (std::string_view name : {"TEMPO", "CAPO", "CHORDLENGTH", "STRUM", "PICK"}) {
+        for (std::string_view name : {"TEMPO", "CAPO", "CHORDLENGTH", "STRUM", "PICK", "TUNING"}) {
             if (!StartsNoCase(word, name))
                 continue;
             std::size_t q = e;
@@ -304,6 +305,8 @@ inline SongAnalysis Scan(std::string_view song)
                 while (static_cast<unsigned char>(text[v]) > 0x20 &&
                        static_cast<unsigned char>(text[v]) < 0x80)
                     ++v;
+                if (name == "TUNING" && q < song.size())
+                    v = q + TuningValueLength(song.substr(q));
                 // The sentinel is no part of a value.
                 const std::size_t from = std::min(q, song.size());
                 const std::string value = text.substr(from, std::min(v, song.size()) - from);
@@ -313,7 +316,9 @@ inline SongAnalysis Scan(std::string_view song)
                 else if (name == "CHORDLENGTH")
                     result.chordLength = LeadingInteger(value);
                 else if (name == "CAPO")
-                    result.capo = value;
+                    result.capo = value, result.capoValue = TextSpan{from, std::min(v, song.size())};
+                else if (name == "TUNING")
+                    result.tuning = value;
                 else if (name == "STRUM")
                     result.strumPatterns[std::string(word.substr(5))] = value;
                 else
@@ -380,6 +385,21 @@ inline std::string Transpose(std::string_view song, int shift, std::string_view 
         while (e < text.size() && !EndsWord(static_cast<unsigned char>(text[e])))
             ++e;
         const std::string_view word = std::string_view(text).substr(p, e - p);
+        // The notes of a tuning line are kept as they are.
+        if (StartsNoCase(word, "TUNING") && e < song.size()) {
+            std::size_t q = e;
+            bool colon = false;
+            while (q < song.size() && (text[q] == ' ' || text[q] == ':')) {
+                colon |= text[q] == ':';
+                ++q;
+            }
+            const std::size_t length = colon ? TuningValueLength(song.substr(q)) : 0;
+            if (length > 0) {
+                out += text.substr(p, q + length - p);
+                p = q + length;
+                continue;
+            }
+        }
         const std::string_view root = RootPartOf(word, e < text.size() ? text[e] : ' ');
         const std::optional<int> cell = own.LineEndAt(p, true) != 0 ? std::nullopt : CellOfWord(root, cells);
         if (cell) {
