@@ -70,10 +70,10 @@ struct Line
     std::string_view end;     // "\n", "\r\n", or empty for a last line without one
 };
 
-std::vector<Line> SplitLines(std::string_view text)
+// The lines of `text`, into `lines` (whose storage is reused).
+void SplitLines(std::string_view text, std::vector<Line>& lines)
 {
-    std::vector<Line> lines;
-    lines.reserve(text.size() / 32 + 16);
+    lines.clear();
     std::size_t at = 0;
     while (at < text.size()) {
         const void* found = std::memchr(text.data() + at, '\n', text.size() - at);
@@ -87,16 +87,34 @@ std::vector<Line> SplitLines(std::string_view text)
             {text.substr(at, contentEnd - at), text.substr(contentEnd, lineFeed + 1 - contentEnd)});
         at = lineFeed + 1;
     }
-    return lines;
+}
+
+// The line after `at` (where a line begins), or nothing at the end of the text.
+std::optional<Line> NextLine(std::string_view text, std::size_t& at)
+{
+    if (at >= text.size())
+        return std::nullopt;
+    const void* found = std::memchr(text.data() + at, '\n', text.size() - at);
+    if (found == nullptr) {
+        const Line line{text.substr(at), {}};
+        at = text.size();
+        return line;
+    }
+    const std::size_t lineFeed = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    const std::size_t contentEnd = lineFeed > at && text[lineFeed - 1] == '\r' ? lineFeed - 1 : lineFeed;
+    const Line line{text.substr(at, contentEnd - at), text.substr(contentEnd, lineFeed + 1 - contentEnd)};
+    at = lineFeed + 1;
+    return line;
 }
 
 // The line end of a line put before a last line without one: the song's first, or a line feed.
-std::string_view DefaultLineEnd(const std::vector<Line>& lines)
+std::string_view DefaultLineEnd(std::string_view text)
 {
-    for (const Line& line : lines)
-        if (!line.end.empty())
-            return line.end;
-    return "\n";
+    const std::size_t lineFeed = text.find('\n');
+    if (lineFeed == std::string_view::npos)
+        return "\n";
+    return lineFeed > 0 && text[lineFeed - 1] == '\r' ? text.substr(lineFeed - 1, 2)
+                                                      : text.substr(lineFeed, 1);
 }
 
 // Blanks separate the words of a line; a carriage return within a line (which the song view
@@ -141,21 +159,26 @@ bool IsPlain(std::string_view text)
 {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHigh = kOnes * 0x80;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
+    // A byte of x ^ c is zero where x holds c; (y - 1) & ~y sets the high bit of such bytes (and
+    // may of higher ones only after a zero byte, which fails the test anyway).
+    const auto plain = [](const char* p) {
         std::uint64_t x;
-        std::memcpy(&x, text.data() + i, sizeof x);
-        // A byte of x ^ c is zero where x holds c; (y - 1) & ~y sets the high bit of such bytes
-        // (and may of higher ones only after a zero byte, which fails the test anyway).
+        std::memcpy(&x, p, sizeof x);
         const std::uint64_t tabs = x ^ (kOnes * '\t');
         const std::uint64_t returns = x ^ (kOnes * '\r');
-        if (((x | ((tabs - kOnes) & ~tabs) | ((returns - kOnes) & ~returns)) & kHigh) != 0)
-            return false;
+        return ((x | ((tabs - kOnes) & ~tabs) | ((returns - kOnes) & ~returns)) & kHigh) == 0;
+    };
+    if (text.size() < 8) {
+        for (char c : text)
+            if (c == '\t' || c == '\r' || static_cast<unsigned char>(c) >= 0x80)
+                return false;
+        return true;
     }
-    for (; i < text.size(); ++i)
-        if (text[i] == '\t' || text[i] == '\r' || static_cast<unsigned char>(text[i]) >= 0x80)
+    for (std::size_t i = 0; i + 8 <= text.size(); i += 8)
+        if (!plain(text.data() + i))
             return false;
-    return true;
+    // The last eight bytes, which may overlap those before.
+    return plain(text.data() + text.size() - 8);
 }
 
 std::string_view TrimEnd(std::string_view text)
@@ -544,27 +567,57 @@ bool EndsVerbatimBlock(const ChordProDirective& directive)
 class ToChordProWriter
 {
 public:
-    explicit ToChordProWriter(std::string_view song) : m_song(song), m_lines(SplitLines(song))
+    explicit ToChordProWriter(std::string_view song) : m_song(song), m_defaultEnd(DefaultLineEnd(song))
     {
-        m_defaultEnd = DefaultLineEnd(m_lines);
         m_out.reserve(song.size() + song.size() / 4 + 64);
     }
 
+    // The song is converted a part at a time, each part ending after a blank line, which every
+    // block (a chorus, a merge, tablature) ends before: a songbook's lines, their kinds and their
+    // tokens then stay few enough to be in the processor's cache.
     std::string Run()
     {
-        Classify();
-        FindTabBlocks();
-        FindTitle();
-        for (std::size_t i = 0; i < m_lines.size(); ++i)
-            i = Write(i);
+        detail::OwnLines own;
+        detail::ReadOwnLines(m_song, own);
+        m_titleSought = own.title.empty() && own.chordPro.title.empty();
+        for (std::size_t from = 0; from < m_song.size();) {
+            const std::size_t to = PartEnd(from);
+            SplitLines(m_song.substr(from, to - from), m_lines);
+            Classify();
+            FindTabBlocks();
+            FindTitle();
+            for (std::size_t i = 0; i < m_lines.size(); ++i)
+                i = Write(i);
+            from = to;
+        }
         return std::move(m_out);
     }
 
 private:
+    static constexpr std::size_t kPartSize = 1 << 18;
+
+    // Where the part that begins at `from` ends: after the first blank line from about a
+    // quarter of a megabyte on, or at the end of the song.
+    std::size_t PartEnd(std::size_t from) const
+    {
+        if (m_song.size() - from <= kPartSize)
+            return m_song.size();
+        const std::size_t lineFeed = m_song.find('\n', from + kPartSize);
+        if (lineFeed == std::string_view::npos)
+            return m_song.size();
+        std::size_t at = lineFeed + 1;
+        while (const std::optional<Line> line = NextLine(m_song, at))
+            if (IsBlankLine(line->content))
+                return at;
+        return m_song.size();
+    }
+
     void Classify()
     {
         m_kinds.resize(m_lines.size());
-        bool verbatim = false;
+        m_tokens.clear();
+        m_tokenSpans.clear();
+        bool& verbatim = m_verbatim;
         for (std::size_t i = 0; i < m_lines.size(); ++i) {
             const std::string_view line = m_lines[i].content;
             if (verbatim) {
@@ -731,15 +784,15 @@ private:
     // The song's first line with text names it when the song has no title of its own.
     void FindTitle()
     {
-        detail::OwnLines own;
-        detail::ReadOwnLines(m_song, own);
-        if (!own.title.empty() || !own.chordPro.title.empty())
+        m_title = ~std::size_t{0};
+        if (!m_titleSought)
             return;
         for (std::size_t i = 0; i < m_lines.size(); ++i) {
             if (m_kinds[i] == Kind::Blank)
                 continue;
             if (m_kinds[i] == Kind::Text && !HasBrace(m_lines[i].content))
                 m_title = i;
+            m_titleSought = false;
             return;
         }
     }
@@ -1045,7 +1098,9 @@ private:
     std::vector<Kind> m_kinds;
     std::vector<bool> m_tabStart;
     std::vector<bool> m_tabEnd;
-    std::size_t m_title = ~std::size_t{0};
+    std::size_t m_title = ~std::size_t{0}; // in the part being written
+    bool m_titleSought = false;            // no line with text was written yet, nor a title of its own
+    bool m_verbatim = false;               // within a ChordPro block kept as it is ({start_of_tab} ...)
     std::string_view m_defaultEnd;
     std::string_view m_lastEnd;   // of the last line written
     std::string_view m_endBefore; // the last line end written
@@ -1081,16 +1136,17 @@ std::optional<std::string_view> Digits(std::string_view value)
 class ToChordsOverLyricsWriter
 {
 public:
-    explicit ToChordsOverLyricsWriter(std::string_view song) : m_lines(SplitLines(song))
+    explicit ToChordsOverLyricsWriter(std::string_view song) : m_song(song)
     {
         m_out.reserve(song.size() + song.size() / 2 + 64);
     }
 
     std::string Run()
     {
-        for (const Line& line : m_lines) {
-            WriteLine(line);
-            m_endBefore = line.end;
+        std::size_t at = 0;
+        while (const std::optional<Line> line = NextLine(m_song, at)) {
+            WriteLine(*line);
+            m_endBefore = line->end;
         }
         return std::move(m_out);
     }
@@ -1217,7 +1273,7 @@ private:
             m_out.pop_back();
     }
 
-    std::vector<Line> m_lines;
+    std::string_view m_song;
     std::string_view m_endBefore = "\n"; // of the line before the one being written
     std::string m_out;
     Block m_block = Block::None;

@@ -7,6 +7,7 @@
 #include "text_path.h"
 #include "tuning.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -85,8 +86,10 @@ private:
             const std::uint64_t bareLineFeeds = block.lineFeeds & ~(block.returns << 1 | returnCarry);
             endCarry = block.ends >> 63;
             returnCarry = block.returns >> 63;
-            std::uint64_t candidates = ((wordStarts & detail::RootStarts(block, next)) | bareLineFeeds) &
-                                       detail::BitsBefore(size, base);
+            std::uint64_t roots = wordStarts & detail::RootStarts(block, next);
+            if (base + m_offset + kBlock > m_skipFrom) [[unlikely]]
+                roots &= ~KeptBits(base + m_offset);
+            std::uint64_t candidates = (roots | bareLineFeeds) & detail::BitsBefore(size, base);
             for (; candidates != 0; candidates &= candidates - 1) {
                 const unsigned offset = static_cast<unsigned>(__builtin_ctzll(candidates));
                 const std::size_t i = base + offset;
@@ -95,8 +98,6 @@ private:
                     *m_at++ = '\r';
                     continue;
                 }
-                if (i + m_offset >= m_skipFrom && InSkippedLine(i + m_offset))
-                    continue;
                 const detail::RootMatch root = detail::MatchRoot(m_blocks.At(i), m_table);
                 if (root.cell < 0)
                     continue;
@@ -119,15 +120,26 @@ private:
         return m_nextLine < lines.size() ? lines[m_nextLine].from : kNoLine;
     }
 
-    // Whether position i of the song (at or after m_skipFrom; positions come in text order) lies
-    // in a line whose words are kept.
-    [[gnu::noinline]] bool InSkippedLine(std::size_t i)
+    // The bits of the block of the song that begins at `from` whose positions lie in a line
+    // whose words are kept (the lines end at their line feeds, so a line feed is never one of
+    // them). Blocks come in text order.
+    [[gnu::noinline]] std::uint64_t KeptBits(std::size_t from)
     {
-        while (m_nextLine < m_own.lines.size() && m_own.lines[m_nextLine].to <= i) {
-            ++m_nextLine;
-            m_skipFrom = NextSkippedLine();
+        const std::vector<detail::OwnLine>& lines = m_own.lines;
+        std::uint64_t bits = 0;
+        for (std::size_t k = m_nextLine; k < lines.size() && lines[k].from < from + kBlock; ++k) {
+            if (lines[k].key || lines[k].to <= from)
+                continue;
+            const std::size_t start = std::max(lines[k].from, from) - from;
+            const std::size_t end = std::min(lines[k].to, from + kBlock) - from;
+            bits |= (end - start == kBlock ? ~std::uint64_t{0} : ((std::uint64_t{1} << (end - start)) - 1))
+                    << start;
         }
-        return i >= m_skipFrom;
+        // Lines that end within this block are done with.
+        while (m_nextLine < lines.size() && lines[m_nextLine].to <= from + kBlock)
+            ++m_nextLine;
+        m_skipFrom = NextSkippedLine();
+        return bits;
     }
 
     // Copies the text not yet copied up to `to`, leaving room for `extra` more bytes. Short

@@ -1,6 +1,7 @@
 #include "chordpro_round_trip.h"
 #include "engine/chordpro_convert.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -114,6 +115,42 @@ TEST(ChordPro, ASongThatIsChordProAlreadyReadsBackAsChordProReadsIt)
                   "")
             << song;
     }
+}
+
+// A songbook is converted a part at a time, each part ending after a blank line: every part
+// converts as it would on its own, and a ChordPro block that holds blank lines stays one.
+TEST(ChordPro, ASongbookConvertsAsItsSongsDo)
+{
+    const std::string song = "Chorus:\nG   C\nla la\n\nVerse 2\nD\nhey\n\n{start_of_tab}\nG  C\n\nE|--0--|\n"
+                             "{end_of_tab}\nE|--0--|\nB|--1--|\n\n";
+    const std::string heading = "Title : Book\n\n";
+    const std::string songInChordPro = ToChordPro(heading + song).substr(std::string("{t: Book}\n\n").size());
+    std::string book = heading;
+    std::string expected = "{t: Book}\n\n";
+    while (book.size() < (3u << 18)) {
+        book += song;
+        expected += songInChordPro;
+    }
+    // Compared so, since a failure shows where, not a diff of a megabyte.
+    const std::string converted = ToChordPro(book);
+    const auto first = std::mismatch(converted.begin(), converted.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(converted == expected)
+        << "differs from byte " << (first.first - converted.begin()) << ": '"
+        << converted.substr(static_cast<std::size_t>(first.first - converted.begin()), 80) << "'";
+    EXPECT_EQ(test::RoundTripDifference(ToChordsOverLyrics(book), ToChordsOverLyrics(converted)), "");
+
+    // Where the only blank lines lie in ChordPro tab blocks, every part ends within one.
+    std::string tabs = "{start_of_tab}\n";
+    for (int i = 0; i < 40; ++i)
+        tabs += "E|--0--|\n\n";
+    tabs += "{end_of_tab}\nG\nla\n";
+    std::string tabBook = heading;
+    expected = "{t: Book}\n\n";
+    while (tabBook.size() < (3u << 18)) {
+        tabBook += tabs;
+        expected += ToChordPro(heading + tabs).substr(std::string("{t: Book}\n\n").size());
+    }
+    EXPECT_TRUE(ToChordPro(tabBook) == expected);
 }
 
 TEST(ChordPro, EmptyAndBlankSongs)
