@@ -36,9 +36,6 @@ constexpr double kDiagramLeft = 40;
 constexpr double kDiagramRight = 276;
 constexpr double kDiagramBottom = 232;
 constexpr double kGridCentre = 140;
-// Left-handed, the drawing is mirrored about the grid's middle: the grid and the title stay in
-// their places and the fret label stands to the left of the grid, from x 8 to 40, in the gap
-// before the diagram (or the page's margin), where a right-handed one has nothing.
 constexpr double kDiagramTitleBand = 13;
 // The labels on the discs, in the window's pixels (its dialog font of 10 points at 96 to the inch).
 constexpr double kDiscLabelPixels = 13.3;
@@ -314,6 +311,9 @@ private:
         Text(m_fonts.diagramTitle, kInk,
              {centre - metrics.horizontalAdvance(title) / 2, item.y + metrics.ascent()}, title);
         m_p.save();
+        // Left-handed, the drawing is mirrored about the grid's middle: the grid and the title stay
+        // in their places and the fret label stands left of the grid, from x 8 to 40, in the gap
+        // before the diagram (or the page's margin), where a right-handed diagram has nothing.
         m_p.translate(item.x - kDiagramLeft * kDiagramScale, item.y + kDiagramTitleBand);
         m_p.scale(kDiagramScale, kDiagramScale);
         m_p.setFont(m_fonts.discLabel);
