@@ -1,5 +1,7 @@
 #include "chordpro_directive.h"
 
+#include "vocabulary.h"
+
 namespace fw {
 namespace {
 
@@ -41,6 +43,14 @@ std::optional<ChordProDirective> ChordProDirectiveOfLine(std::string_view line)
     ChordProDirective directive;
     directive.name = line.substr(nameStart, nameEnd - nameStart);
     if (directive.name.empty())
+        return std::nullopt;
+    // "{G}" and "{F# x}" hold a chord, which the transposition rewrites: a chord is no name, so
+    // that a line stays what it is when its chords move ("{F#}" to "{G}").
+    std::size_t wordEnd = nameStart;
+    while (wordEnd < line.size() && !IsWordEnd(static_cast<unsigned char>(line[wordEnd])))
+        ++wordEnd;
+    const char ending = wordEnd < line.size() ? line[wordEnd] : ' ';
+    if (LookupTable::Normal().RootCell(RootPart(line.substr(nameStart, wordEnd - nameStart), ending)))
         return std::nullopt;
     if (nameEnd == close)
         return directive;

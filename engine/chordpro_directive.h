@@ -17,8 +17,9 @@ struct ChordProDirective
 
 // The directive that a line holds: optional blanks, "{", a name (letters, digits, '_' and '-'),
 // then the closing brace, or a colon or a blank and the argument up to the line's last closing
-// brace, then only blanks. The line is given without its line feed; a carriage return at its
-// end is a blank here. Nothing for any other line, which a ChordPro reader shows as text.
+// brace, then only blanks; a name that begins with a chord ("{G}", "{F# x}") is none. The line is
+// given without its line feed; a carriage return at its end is a blank here. Nothing for any
+// other line, which a ChordPro reader shows as text.
 std::optional<ChordProDirective> ChordProDirectiveOfLine(std::string_view line);
 
 // Whether a directive's written name is `name` (in lower case), compared without regard to case.

@@ -69,6 +69,12 @@ TEST(ChordProValues, TranspositionKeepsTheOwnLinesButMovesTheKey)
     EXPECT_EQ(TransposeText("{title: A Day}\n{key: Em}\n{c: Bridge in C}\nTitle : A Day\n[G]A day", 2),
               "{title: A Day}\r\n{key: F#m}\r\n{c: Bridge in C}\r\nTitle : A Day\r\n[A]B day");
     EXPECT_EQ(TransposeText("x {key: G} A\n{key: C/G}", 1), "x {key: G#} Bb\r\n{key: C#/G#}");
+    // A chord in braces is a chord, before and after it moves ("{G}" would be a directive's name).
+    for (std::string_view text : {"{F#}\n{Am x}", "{G}\n{Bbm x}"}) {
+        const SongAnalysis song = ScanSong(text);
+        ASSERT_EQ(song.chords.size(), 2u) << text;
+        EXPECT_EQ(ScanSong(TransposeText(text, 1)).chords.size(), 2u) << text;
+    }
 }
 
 TEST(ChordProValues, TimeSignaturesInSixteenths)

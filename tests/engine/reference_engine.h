@@ -203,6 +203,15 @@ inline OwnLines ReadOwnLines(std::string_view song)
             while (n < inner.size() &&
                    (std::isalnum(static_cast<unsigned char>(inner[n])) || inner[n] == '_' || inner[n] == '-'))
                 ++n;
+            // A word that is a chord names no directive.
+            std::size_t w = 0;
+            while (w < inner.size() && !EndsWord(static_cast<unsigned char>(inner[w])))
+                ++w;
+            const bool chord = CellOfWord(RootPartOf(inner.substr(0, w), w < inner.size() ? inner[w] : '}'),
+                                          LookupTable::Normal().Cells())
+                                   .has_value();
+            if (chord)
+                n = 0;
             std::string name(inner.substr(0, n));
             for (char& c : name)
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
