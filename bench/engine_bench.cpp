@@ -113,6 +113,18 @@ void BM_TransposeText(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// The same with chord lines kept in their columns: the lines on which a name changes length are
+// laid out anew when they are chord lines.
+void BM_TransposeKeepingColumns(benchmark::State& state)
+{
+    const std::string& text = Book(static_cast<std::size_t>(state.range(0)));
+    if (text.empty())
+        return state.SkipWithError("no chord sheets in " FW_CORPUS_DIR);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fw::TransposeKeepingColumns(text, 2));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 // The same two on the portable path, which processors without AVX2 take.
 void BM_RescanSongPortable(benchmark::State& state)
 {
@@ -135,6 +147,7 @@ void BM_TransposeTextPortable(benchmark::State& state)
 BENCHMARK(BM_ScanSong)->Arg(1)->Arg(10)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RescanSong)->Arg(1)->Arg(10)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransposeText)->Arg(1)->Arg(10)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransposeKeepingColumns)->Arg(1)->Arg(10)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RescanSongPortable)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransposeTextPortable)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
