@@ -3,6 +3,7 @@
 // chords of a song and their lengths.
 #include "corpus.h"
 #include "engine/chord_lines.h"
+#include "engine/chord_numbers.h"
 #include "engine/song_analysis.h"
 #include "engine/transposition.h"
 #include "reference_engine.h"
@@ -244,6 +245,74 @@ TEST_F(CorpusTest, KeepingColumnsMovesOnlyTheChordsThatTouch)
         kept, onChordLines, percent(kept, onChordLines), keptPlainOnChordLines,
         percent(keptPlainOnChordLines, onChordLines), keptOfAll, all, percent(keptOfAll, all), keptPlain,
         percent(keptPlain, all));
+}
+
+// The numbers of every sheet, in both styles, written back in its key: on every line that became
+// numbers, the chords come back as the transposition spells them. Every other line comes back as
+// it was, unless it held no chord and looked like numbers itself (a time signature, 3/4).
+TEST_F(CorpusTest, NumbersGiveBackTheChords)
+{
+    struct Line
+    {
+        std::size_t start;
+        std::string_view text;
+    };
+    auto lines = [](std::string_view text) {
+        std::vector<Line> out;
+        for (std::size_t start = 0; start <= text.size();) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            out.push_back({start, text.substr(start, end - start)});
+            start = end + 1;
+        }
+        return out;
+    };
+    auto names = [](const ChordRecord& chord) {
+        return std::string(chord.name.View()) + "/" + std::string(chord.bass.View());
+    };
+    std::size_t numbered = 0;
+    std::size_t readAsNumbers = 0;
+    for (const auto& path : m_files) {
+        const std::string text = ReadFile(path);
+        const int key = SongKey(text, ScanSong(text).cellCounts);
+        const std::string respelled = TransposeKeepingColumns(text, 0, LineEnds::AsWritten);
+        for (NumberStyle style : {NumberStyle::Nashville, NumberStyle::Roman}) {
+            std::vector<NumberedChord> placed;
+            const std::string numbers = WriteChordNumbers(text, key, style, &placed);
+            std::vector<std::size_t> rewritten;
+            for (const NumberedChord& chord : placed)
+                rewritten.push_back(chord.sourceStart);
+            numbered += placed.size();
+            const std::string back = ChordsFromNumbers(numbers, key, KeyLineName(text).value_or("C"));
+            const auto original = lines(text);
+            const auto written = lines(numbers);
+            const auto expected = lines(respelled);
+            const auto returned = lines(back);
+            ASSERT_EQ(returned.size(), original.size()) << path;
+            for (std::size_t i = 0; i < original.size(); ++i) {
+                if (written[i].text == original[i].text) {
+                    if (returned[i].text != original[i].text) {
+                        ASSERT_TRUE(ScanSong(original[i].text).chords.empty()) << path << " line " << i + 1;
+                        ++readAsNumbers;
+                    }
+                    continue;
+                }
+                // A chord that became a number comes back respelled, any other as it was.
+                const SongAnalysis was = ScanSong(original[i].text);
+                const SongAnalysis spelled = ScanSong(expected[i].text);
+                const SongAnalysis now = ScanSong(returned[i].text);
+                ASSERT_EQ(now.chords.size(), was.chords.size()) << path << " line " << i + 1;
+                for (std::size_t k = 0; k < was.chords.size(); ++k) {
+                    const bool number = std::binary_search(rewritten.begin(), rewritten.end(),
+                                                           original[i].start + was.chords[k].start);
+                    ASSERT_EQ(names(now.chords[k]), names(number ? spelled.chords[k] : was.chords[k]))
+                        << path << " line " << i + 1;
+                }
+            }
+        }
+    }
+    std::printf("Chords written as numbers: %zu; lines without chords read as numbers: %zu\n", numbered,
+                readAsNumbers);
+    EXPECT_GT(numbered, 4000u);
 }
 
 } // namespace
