@@ -19,6 +19,7 @@ extern const Command kSettingsCommand;
 extern const Command kConfigCommand;
 extern const Command kResultsCommand;
 extern const Command kQueryCommand;
+extern const Command kNumbersCommand;
 
 namespace {
 
@@ -36,10 +37,13 @@ int RunSearchInQtTool(Args args)
 
 const Command kSearchHandOver{"search", kSearchUsage, RunSearchInQtTool};
 
+// clang-format off
 const std::array kCommands{
     &kScanCommand,   &kTransposeCommand, &kLowerCommand,  &kKeyCommand,     &kShapeCommand, &kDiagramHandOver,
     &kRenderCommand, &kSettingsCommand,  &kConfigCommand, &kResultsCommand, &kQueryCommand, &kSearchHandOver,
+    &kNumbersCommand,
 };
+// clang-format on
 
 } // namespace
 
