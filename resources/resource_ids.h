@@ -50,6 +50,12 @@ inline constexpr int ID_PLAY = 32804;
 inline constexpr int ID_RESET = 32806;
 inline constexpr int ID_MIDI_DEVICES = 32808;
 
+// The song in numbers: View > Chord Numbers with its two styles, Transpose > Write Chord Numbers.
+inline constexpr int ID_CHORD_NUMBERS = 33180;
+inline constexpr int ID_NASHVILLE_NUMBERS = 33181;
+inline constexpr int ID_ROMAN_NUMERALS = 33182;
+inline constexpr int ID_WRITE_CHORD_NUMBERS = 33183;
+
 // Controls.
 inline constexpr int IDC_SEMITONES = 1000;
 inline constexpr int IDC_CURRENT_KEY = 1002;
@@ -65,6 +71,9 @@ inline constexpr int IDC_FINGER_STRETCH = 1065;
 inline constexpr int IDC_MESSAGE_TEXT = 1066;
 inline constexpr int IDC_FINGER_STRETCH_LABEL = 1067;
 inline constexpr int IDC_CHORD_VARIATION_LABEL = 1068;
+
+// The key dialog's "Keep chords above their words".
+inline constexpr int IDC_KEEP_COLUMNS = 1220;
 
 // The search window's controls.
 inline constexpr int IDC_SEARCH_SERVER = 1011;

@@ -38,6 +38,12 @@ QString LoadString(int id)
         {ID_FILE_PRINT_DIRECT, "Print the active document\nPrint"},
         {ID_FILE_PRINT_PREVIEW, "Display full pages\nPrint Preview"},
 
+        // The song in numbers.
+        {ID_CHORD_NUMBERS, "Show the chords as numbers of the song's key\nChord Numbers"},
+        {ID_NASHVILLE_NUMBERS, "Show chord numbers in the Nashville style: 1 4 5 6m\nNashville Numbers"},
+        {ID_ROMAN_NUMERALS, "Show chord numbers as Roman numerals: I IV V vi\nRoman Numerals"},
+        {ID_WRITE_CHORD_NUMBERS, "Write the song's chords as numbers of its key\nWrite Chord Numbers"},
+
         // The platform's standard commands.
         {ID_FILE_NEW, "Create a new document\nNew"},
         {ID_FILE_OPEN, "Open an existing document\nOpen"},
