@@ -397,10 +397,49 @@ void ItemsOfBits(const Mask& blanks, const Mask& tabs, const Mask& inLine, detai
 
 namespace detail {
 
+// IsChordLineVector for a line shorter than kShortLine, in single words: the usual case.
+FW_AVX2 bool IsShortChordLine(const unsigned char* line, std::size_t size, const LookupTable& table,
+                              LineItems* items)
+{
+    const LineBits bits = ClassifyLine(line, table.FirstRootLetter(), 2);
+    const std::uint64_t inLine = (std::uint64_t{1} << size) - 1;
+    if ((bits.bad.low & inLine) != 0)
+        return false;
+    const std::uint64_t ends = bits.ends.low;
+    bool chord = false;
+    std::size_t roots = 0;
+    for (std::uint64_t starts = ~ends & (ends << 1 | 1) & inLine; starts != 0; starts &= starts - 1) {
+        const auto k = static_cast<unsigned>(std::countr_zero(starts));
+        // The byte after the line ends a word, within the 64 bits.
+        const std::uint64_t wordEnds = ends >> k;
+        if ((bits.letters.low >> k) & 1) {
+            const RootMatch root = MatchRootBits(LoadLittle64(line + k), wordEnds, table);
+            if (root.cell >= 0) {
+                chord = true;
+                if (items != nullptr && roots < LineItems::kMost)
+                    items->roots[roots] = {k, root.length, root.cell};
+                ++roots;
+                continue;
+            }
+        }
+        if (!IsMarkOrSuffix(line + k, static_cast<std::size_t>(std::countr_zero(wordEnds))))
+            return false;
+    }
+    if (!chord)
+        return false;
+    if (items != nullptr) {
+        ItemsOfBits(bits.blanks, bits.tabs, Mask{inLine, 0}, *items);
+        items->rootCount = roots;
+    }
+    return true;
+}
+
 FW_AVX2 bool IsChordLineVector(const unsigned char* line, std::size_t size, const LookupTable& table,
                                LineItems* items)
 {
-    const LineBits bits = ClassifyLine(line, table.FirstRootLetter(), size < kShortLine ? 2 : 4);
+    if (size < kShortLine)
+        return IsShortChordLine(line, size, table, items);
+    const LineBits bits = ClassifyLine(line, table.FirstRootLetter(), 4);
     const Mask inLine = BytesBefore(size);
     if ((bits.bad & inLine).Any())
         return false;

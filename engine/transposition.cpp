@@ -89,7 +89,6 @@ private:
         const std::size_t size = m_text.size();
         const unsigned char first = m_table.FirstRootLetter();
         const std::uint64_t lineFeeds = m_options.lineEnds == LineEnds::CrLf ? ~std::uint64_t{0} : 0;
-        const char* const text = m_text.data();
         std::uint64_t endCarry = 1;    // whether the byte before the block ends a word
         std::uint64_t returnCarry = 0; // whether it is a carriage return
         detail::TransposeBits block = Classify(m_blocks.At(0), first);
@@ -104,18 +103,27 @@ private:
             // The line feeds to stop at: those that gain a carriage return, and the end of a line
             // waiting for its layout.
             std::uint64_t stops = bareLineFeeds;
-            if constexpr (KeepColumns)
-                stops |= LineEndBit(base);
             std::uint64_t candidates =
                 ((wordStarts & detail::RootStarts(block, next)) | stops) & detail::BitsBefore(size, base);
-            if constexpr (KeepColumns)
-                candidates &= detail::BitsFrom(m_writtenUntil, base);
+            // What KeepColumns seldom needs lives in members, not in the registers the loop needs.
+            if constexpr (KeepColumns) {
+                m_lineEndStop = 0;
+                if (m_eventAt < base + kBlock) [[unlikely]] {
+                    // A chord line written at once that reaches into this block, or a line that
+                    // waits for its end.
+                    candidates &= detail::BitsFrom(m_writtenUntil, base);
+                    m_lineEndStop = LineEndBit(base) & detail::BitsBefore(size, base);
+                    stops |= m_lineEndStop;
+                    candidates |= m_lineEndStop;
+                    m_eventAt = NextEvent(base + kBlock);
+                }
+            }
             for (; candidates != 0; candidates &= candidates - 1) {
                 const unsigned offset = static_cast<unsigned>(__builtin_ctzll(candidates));
                 const std::size_t i = base + offset;
                 if ((stops >> offset) & 1) {
                     if constexpr (KeepColumns)
-                        if (i == m_lineEnd)
+                        if ((m_lineEndStop >> offset) & 1)
                             FinishLine();
                     if ((bareLineFeeds >> offset) & 1) {
                         CopyUpTo(i, 1);
@@ -133,18 +141,20 @@ private:
                     // as most names keep their length. A chord in brackets, as ChordPro writes them
                     // within lyrics, is on no chord line.
                     const bool judge = name.changesLength & (i >= m_judgedUntil) &
-                                       (text[i - (i != 0)] != '['); // text[0] is a root
+                                       (m_text[i - (i != 0)] != '['); // text[0] is a root
                     if (judge) [[unlikely]] {
-                        if (JudgeLine(i, base, block.lineFeeds, next.lineFeeds)) {
-                            // Written: the line's roots after this one are passed over.
+                        const bool written = JudgeLine(i, base, block.lineFeeds, next.lineFeeds);
+                        m_eventAt = NextEvent(base + kBlock);
+                        if (written) {
+                            // The line's roots after this one are passed over.
                             candidates &=
                                 ~detail::BitsBefore(m_judgedUntil, base) | detail::BitsBefore(i + 1, base);
                             continue;
                         }
-                        // A chord line that ends in this block stops there.
-                        const std::uint64_t end = LineEndBit(base) & detail::BitsBefore(size, base);
-                        stops |= end;
-                        candidates |= end;
+                        // A chord line that waits for its end in this block stops there.
+                        m_lineEndStop = LineEndBit(base) & detail::BitsBefore(size, base);
+                        stops |= m_lineEndStop;
+                        candidates |= m_lineEndStop;
                     }
                 }
                 std::memcpy(m_at, name.bytes, sizeof name.bytes);
@@ -152,6 +162,14 @@ private:
                 m_copied = i + root.length;
             }
         }
+    }
+
+    // The first block from the one at `from` on that a chord line written at once reaches into,
+    // or where a line waits for its end; kNoLine when there is none.
+    std::size_t NextEvent(std::size_t from) const
+    {
+        const std::size_t written = m_writtenUntil > from ? from : kNoLine;
+        return std::min(written, m_lineEnd & ~(kBlock - 1));
     }
 
     // The bit of the waiting line's end in the block at `base`, or none.
@@ -166,9 +184,9 @@ private:
     // out in its old columns, and true is returned: the transposition goes on after it (after
     // m_writtenUntil). A chord line with more items than LineItems holds, or one that ends too
     // near the end of the text to be read ahead of, waits for its end (m_lineEnd) instead. The
-    // line's bounds come from the line feeds of the block and of the next one,
-    // or from the text. Everything before i is copied, and no name of this line before i changed
-    // the length of the output.
+    // line's bounds come from the line feeds of the block and of the next one, or from the text.
+    // Everything before i is copied, and no name of this line before i changed the length of the
+    // output.
     [[gnu::noinline]] bool JudgeLine(std::size_t i, std::size_t base, std::uint64_t lineFeeds,
                                      std::uint64_t nextLineFeeds)
     {
@@ -348,7 +366,9 @@ private:
     std::size_t m_outLineStart = 0;
     std::size_t m_lineEnd = kNoLine;
     std::size_t m_judgedUntil = 0;
-    std::size_t m_writtenUntil = 0; // the end of the last chord line written by JudgeLine
+    std::size_t m_eventAt = kNoLine; // the first block with a line written at once or waiting
+    std::uint64_t m_lineEndStop = 0; // the waiting line's end, when it lies in the block
+    std::size_t m_writtenUntil = 0;  // the end of the last chord line written by JudgeLine
     detail::LineItems m_items;
     std::array<unsigned char, detail::VectorReadable(detail::kVectorLineSize)> m_lineCopy;
     bool m_vector = false;
