@@ -142,12 +142,48 @@ void BM_TransposeTextPortable(benchmark::State& state)
     fw::UseTextPath(before);
 }
 
+// The corpus as its files come, with line feeds only: what fretwise-tool and the song view write
+// for such a file, its line ends as they stand.
+const std::string& LineFeedSheets()
+{
+    static const std::string sheets = [] {
+        std::string text;
+        for (char c : Book(0))
+            if (c != '\r')
+                text += c;
+        return text;
+    }();
+    return sheets;
+}
+
+void BM_TransposeLineFeeds(benchmark::State& state)
+{
+    const std::string& text = LineFeedSheets();
+    if (text.empty())
+        return state.SkipWithError("no chord sheets in " FW_CORPUS_DIR);
+    const fw::TransposeOptions options{state.range(0) != 0, fw::LineEnds::AsWritten};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fw::TransposeText(text, 2, options));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_TransposeKeepingColumnsPortable(benchmark::State& state)
+{
+    const fw::TextPath before = fw::CurrentTextPath();
+    fw::UseTextPath(fw::TextPath::Portable);
+    BM_TransposeKeepingColumns(state);
+    fw::UseTextPath(before);
+}
+
 } // namespace
 
 BENCHMARK(BM_ScanSong)->Arg(1)->Arg(10)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RescanSong)->Arg(1)->Arg(10)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransposeText)->Arg(1)->Arg(10)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransposeKeepingColumns)->Arg(1)->Arg(10)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+// Argument 0 the plain transposition, 1 keeping columns.
+BENCHMARK(BM_TransposeLineFeeds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RescanSongPortable)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransposeTextPortable)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransposeKeepingColumnsPortable)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
