@@ -17,9 +17,17 @@ packages=(
   nlohmann-json3-dev
   libfluidsynth-dev fluid-soundfont-gm libasound2-dev
   qt6-base-dev qt6-svg-dev fonts-liberation fonts-comic-neue poppler-utils
+  fonts-dejavu-core
   libcurl4-openssl-dev libsodium-dev python3-pyftpdlib
   dpkg-dev desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl man-db
   xvfb xauth openbox xdotool wmctrl x11-utils imagemagick
+  # The desktop's recent-files list (GLib), the user guide's HTML (cmark-gfm), the package check
+  # and the file manager's drag of the X display tests (a GTK window).
+  libglib2.0-dev cmark-gfm lintian python3-gi gir1.2-gtk-3.0
+  # The player's timer asks RealtimeKit over D-Bus (sd-bus); its tests run a private bus.
+  libsystemd-dev dbus-daemon
+  # HTTPS: the system's certificate store, and OpenSSL for the tests' own authority and TLS hosts.
+  ca-certificates libssl-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "audio_control_panel.h"
 
 #include "audio/midi_out_device.h"
+#include "audio/player_timer.h"
 #include "audio/rhythm_player.h"
 #include "engine/directives.h"
 #include "engine/text_format.h"
@@ -128,7 +129,10 @@ bool CAudioControlPanel::OnInitDialog()
     OnCommand(IDC_RESET, [this] { m_player.Reset(true); });
     OnCommand(IDC_PREVIOUS_CHORD, [this] { m_player.PrevChord(); });
     OnCommand(IDC_NEXT_CHORD, [this] { m_player.NextChord(); });
-    OnCommand(IDC_STRUM, [this] { m_player.Strum(kStrumVelocity); });
+    OnCommand(IDC_STRUM, [this] {
+        m_device.PrepareForUse();
+        m_player.Strum(kStrumVelocity);
+    });
     OnCommand(IDC_DEFINE_TEMPO, [this] { OnDefineTempo(); });
     OnCommand(IDC_DEFINE_BAR_LENGTH, [this] { OnDefineBarLength(); });
     OnCommand(IDC_DEFINE_STRUM, [this] { OnDefineStrum(); });
@@ -223,6 +227,7 @@ void CAudioControlPanel::ConnectPlayer()
     };
     view.showFields = [this] { OnGuiThread([this] { ShowFields(); }); };
     view.takeFields = [this] { TakeFields(); };
+    view.prepareOutput = [this] { m_device.PrepareForUse(); };
     view.message = [](std::string_view text) { platform::MessageBox(std::string(text)); };
     m_player.SetPlayerView(std::move(view));
 }
@@ -242,6 +247,41 @@ void CAudioControlPanel::OnGuiThread(std::function<void()> work)
                 work();
         },
         Qt::QueuedConnection);
+}
+
+void CAudioControlPanel::ShowTimerPriority(bool realTime)
+{
+    const QString text = realTime ? QString() : QString::fromUtf8(CPlayerTimer::kNoRealTimeText);
+    if (QThread::currentThread() == thread())
+        ShowStatus(text);
+    else
+        QMetaObject::invokeMethod(
+            this, [this, text] { ShowStatus(text); }, Qt::QueuedConnection);
+}
+
+// The line goes below the panel's controls, which grows by its height while it shows.
+void CAudioControlPanel::ShowStatus(const QString& text)
+{
+    if (!HasWindow() || (m_status == nullptr && text.isEmpty()))
+        return;
+    if (m_status == nullptr) {
+        m_status = new QLabel(this);
+        m_status->setObjectName(QStringLiteral("timerStatus"));
+        m_status->setWordWrap(true);
+        m_heightWithoutStatus = height();
+    }
+    m_status->setText(text);
+    if (text.isEmpty()) {
+        m_status->hide();
+        setFixedHeight(m_heightWithoutStatus);
+        return;
+    }
+    const QRect margins = DialogUnitsToPixels(7, 0, 0, 4);
+    const int width = this->width() - 2 * margins.x();
+    const int lineHeight = m_status->heightForWidth(width);
+    m_status->setGeometry(margins.x(), m_heightWithoutStatus, width, lineHeight);
+    m_status->show();
+    setFixedHeight(m_heightWithoutStatus + lineHeight + margins.y() + margins.height());
 }
 
 void CAudioControlPanel::ShowPlayedStep(int step)
@@ -410,6 +450,7 @@ void CAudioControlPanel::OnPickPatternChanged()
 void CAudioControlPanel::OnInstrumentChanged()
 {
     const int instrument = ItemAs<QComboBox>(res::IDC_INSTRUMENT)->currentIndex();
+    m_device.PrepareForUse();
     m_player.SetInstrument(instrument);
     m_player.SendProgramChange(instrument);
     if (!m_player.Started() || m_player.Paused())

@@ -7,6 +7,7 @@
 
 class QAbstractButton;
 class QComboBox;
+class QLabel;
 class QSlider;
 
 namespace fw {
@@ -37,6 +38,12 @@ public:
     // stays).
     bool TakeFields() { return UpdateData(true); }
 
+    // Whether the player's ticks run at real-time priority, as the timer's thread hears it (from
+    // any thread): without it a line at the foot of the panel says that the beat may waver.
+    void ShowTimerPriority(bool realTime);
+    // That line; none until the first warning.
+    QLabel* StatusLine() const { return m_status; }
+
     // The dialog's events, as the controls send them.
     void OnTempoStep(int delta);
     void OnTempoKillFocus();
@@ -65,6 +72,7 @@ protected:
 
 private:
     void MakeRoomForPatternRows();
+    void ShowStatus(const QString& text);
     void ConnectPlayer();
     // Runs `work` on the GUI thread: at once there, queued from any other thread, never waited for.
     void OnGuiThread(std::function<void()> work);
@@ -86,6 +94,8 @@ private:
     QSlider* m_slider = nullptr;
     QAbstractButton* m_strumming = nullptr;
     QAbstractButton* m_picking = nullptr;
+    QLabel* m_status = nullptr;
+    int m_heightWithoutStatus = 0;
     QString m_strumName;
     bool m_inKillFocus = false;
 };

@@ -60,16 +60,26 @@ CMidiOutDevice::~CMidiOutDevice()
 
 bool CMidiOutDevice::Open()
 {
-    Close();
     platform::MidiOutCaps caps;
-    if (platform::MidiOutGetDevCaps(m_deviceIndex, caps) != 0 || !IsSynthesizer(caps.technology))
+    const bool synthesizer =
+        platform::MidiOutGetDevCaps(m_deviceIndex, caps) == 0 && IsSynthesizer(caps.technology);
+    // The handle of a test open of the chosen port is taken over as it is: closed and opened
+    // again, the port would come back the same, but the built-in synthesizer would load its sound
+    // font a second time.
+    const bool testHandle = m_handle != 0 && !m_open && m_handlePort == m_deviceIndex;
+    if (!synthesizer || !testHandle)
+        Close();
+    if (!synthesizer)
         return false;
-    platform::MidiOutHandle handle = 0;
-    if (platform::MidiOutOpen(handle, m_deviceIndex) != 0)
-        return false;
-    m_handle = handle;
+    if (m_handle == 0) {
+        platform::MidiOutHandle handle = 0;
+        if (platform::MidiOutOpen(handle, m_deviceIndex) != 0)
+            return false;
+        m_handle = handle;
+        m_handlePort = m_deviceIndex;
+        ReadVolume();
+    }
     m_open = true;
-    ReadVolume();
     ShortMsg(kSystemReset, 0, 0);
     ShortMsg(kProgramChange, m_player != nullptr ? m_player->Instrument() : kDefaultInstrument, 0);
     if (m_player != nullptr)
@@ -84,8 +94,94 @@ bool CMidiOutDevice::OpenPortHandle(int port)
     if (platform::MidiOutOpen(handle, port) != 0)
         return false;
     m_handle = handle;
+    m_handlePort = port;
     ReadVolume();
     return true;
+}
+
+void CMidiOutDevice::BeginOpenPortHandle(int port, std::function<void()> finished)
+{
+    Close();
+    m_background = std::make_unique<BackgroundOpen>();
+    m_background->port = port;
+    m_background->thread = std::thread([open = m_background.get(), port, finished = std::move(finished)] {
+        platform::MidiOutHandle handle = 0;
+        std::uint32_t volume = 0;
+        bool volumeRead = false;
+        if (platform::MidiOutOpen(handle, port) == 0)
+            volumeRead = platform::MidiOutGetVolume(handle, volume) == 0;
+        {
+            std::lock_guard lock(open->mutex);
+            open->handle = handle;
+            open->volume = volume;
+            open->volumeRead = volumeRead;
+            open->done = true;
+        }
+        if (finished)
+            finished();
+    });
+}
+
+bool CMidiOutDevice::OpeningInBackground() const
+{
+    return m_background != nullptr;
+}
+
+bool CMidiOutDevice::BackgroundOpenEnded() const
+{
+    if (!m_background)
+        return false;
+    std::lock_guard lock(m_background->mutex);
+    return m_background->done;
+}
+
+bool CMidiOutDevice::BackgroundOpenSucceeded() const
+{
+    if (!m_background)
+        return false;
+    std::lock_guard lock(m_background->mutex);
+    return m_background->done && m_background->handle != 0;
+}
+
+void CMidiOutDevice::WaitForBackgroundOpen()
+{
+    if (m_background && m_background->thread.joinable())
+        m_background->thread.join();
+}
+
+bool CMidiOutDevice::FinishBackgroundOpen()
+{
+    if (!m_background)
+        return false;
+    WaitForBackgroundOpen();
+    std::unique_ptr<BackgroundOpen> open = std::move(m_background);
+    Close();
+    if (open->handle == 0)
+        return false;
+    m_handle = open->handle;
+    m_handlePort = open->port;
+    m_savedVolume = open->volume;
+    m_volumeSaved = open->volumeRead;
+    return true;
+}
+
+void CMidiOutDevice::DropBackgroundOpen()
+{
+    if (!m_background)
+        return;
+    WaitForBackgroundOpen();
+    std::unique_ptr<BackgroundOpen> open = std::move(m_background);
+    if (open->handle == 0)
+        return;
+    if (open->volumeRead)
+        platform::MidiOutSetVolume(open->handle, open->volume);
+    platform::MidiOutClose(open->handle);
+}
+
+void CMidiOutDevice::PrepareForUse()
+{
+    if (OpeningInBackground() && m_beforeUse)
+        m_beforeUse();
 }
 
 void CMidiOutDevice::ReadVolume()
@@ -95,8 +191,10 @@ void CMidiOutDevice::ReadVolume()
 
 void CMidiOutDevice::Close()
 {
+    DropBackgroundOpen();
     // Messages stop before the handle goes; failures of the port are of no use here.
     m_open = false;
+    m_handlePort = -2;
     const platform::MidiOutHandle handle = m_handle.exchange(0);
     if (handle == 0)
         return;

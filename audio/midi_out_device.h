@@ -5,6 +5,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace fw {
 
@@ -51,8 +55,31 @@ public:
 
     // Opens a port straight into the device's handle (closing what was open) and reads its
     // volume, as a test that it opens; the device stays closed to messages until Open, which
-    // closes this handle again. kMidiMapper addresses the mapper. False when it does not open.
+    // takes this handle over when it is the chosen port's. kMidiMapper addresses the mapper.
+    // False when it does not open.
     bool OpenPortHandle(int port);
+
+    // OpenPortHandle on a thread of its own, returning at once: the built-in synthesizer loads
+    // its sound font, which takes a while. `finished` is called on that thread when the port has
+    // opened or failed to. The outcome waits for FinishBackgroundOpen; Close and the device's end
+    // wait for the thread and drop it.
+    void BeginOpenPortHandle(int port, std::function<void()> finished);
+    // From BeginOpenPortHandle until FinishBackgroundOpen or Close.
+    bool OpeningInBackground() const;
+    // Whether the background open has ended, and whether it opened the port then.
+    bool BackgroundOpenEnded() const;
+    bool BackgroundOpenSucceeded() const;
+    // Waits for the background open to end and takes its outcome into the device, as
+    // OpenPortHandle would have: true when the port opened into the handle.
+    bool FinishBackgroundOpen();
+    // Waits for the background open's thread, leaving its outcome to be taken.
+    void WaitForBackgroundOpen();
+
+    // Called before the device is first used on the GUI thread (a player starts, a chord is
+    // strummed, an instrument chosen): while an open is under way in the background, the handler
+    // of whoever began it finishes it.
+    void SetBeforeUse(std::function<void()> handler) { m_beforeUse = std::move(handler); }
+    void PrepareForUse();
 
     bool IsOpen() const { return m_open.load(); }
     // The chosen port in the system's list; -1 for none.
@@ -62,9 +89,27 @@ public:
 private:
     void ReadVolume();
 
+    // An open under way on a thread of its own; the fields below the mutex are the thread's until
+    // it has ended.
+    struct BackgroundOpen
+    {
+        std::thread thread;
+        int port = -1;
+        mutable std::mutex mutex;
+        bool done = false;
+        platform::MidiOutHandle handle = 0;
+        std::uint32_t volume = 0;
+        bool volumeRead = false;
+    };
+    // Closes the background open's handle, when it made one, and forgets it.
+    void DropBackgroundOpen();
+
     std::atomic<platform::MidiOutHandle> m_handle{0};
+    int m_handlePort = -2; // the port the handle is open on
     std::uint32_t m_savedVolume = 0;
     bool m_volumeSaved = false;
+    std::unique_ptr<BackgroundOpen> m_background;
+    std::function<void()> m_beforeUse;
     int m_deviceIndex = -1;
     std::atomic<bool> m_open{false};
     CRhythmPlayer* m_player = nullptr;

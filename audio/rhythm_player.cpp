@@ -54,6 +54,14 @@ void CRhythmPlayer::ShowPatterns() const
 
 void CRhythmPlayer::Play()
 {
+    bool idle;
+    {
+        std::lock_guard lock(m_lock);
+        idle = !m_closed && !(m_started && !m_paused);
+    }
+    // Outside the lock: the output may show a message.
+    if (idle && m_view.prepareOutput)
+        m_view.prepareOutput();
     {
         std::lock_guard lock(m_lock);
         if (m_closed || (m_started && !m_paused))
@@ -160,9 +168,10 @@ void CRhythmPlayer::ApplyChordPatterns()
 void CRhythmPlayer::Strum(int velocity)
 {
     std::lock_guard lock(m_lock);
-    for (int note : m_chord.StringNotes())
-        if (note >= 0)
-            m_midi.ShortMsg(NoteOnMessage(note + kStringNoteBase, velocity));
+    const auto& notes = m_chord.StringNotes();
+    for (int string = 0; string < CChordShape::kStringCount; ++string)
+        if (m_chord.IsStringPlayed(string))
+            m_midi.ShortMsg(NoteOnMessage(notes[string] + kStringNoteBase, velocity));
 }
 
 void CRhythmPlayer::SendProgramChange(int instrument)
@@ -205,7 +214,7 @@ void CRhythmPlayer::Tick()
         const PickRows& rows = m_patterns.Picks();
         for (int string = 0; string < CChordShape::kStringCount; ++string) {
             const std::string& row = rows[string];
-            if (notes[string] >= 0 && s <= static_cast<int>(row.size()) && row[s - 1] == 'X')
+            if (m_chord.IsStringPlayed(string) && s <= static_cast<int>(row.size()) && row[s - 1] == 'X')
                 m_midi.ShortMsg(NoteOnMessage(notes[string] + kStringNoteBase, velocity));
         }
     } else {

@@ -43,6 +43,9 @@ struct PlayerView
     std::function<void()> showFields;
     // Play takes over the panel's field values before it starts the timer (GUI thread).
     std::function<void()> takeFields;
+    // Play readies the output before anything sounds (GUI thread): an output still opening is
+    // waited for, and one that did not open is reported.
+    std::function<void()> prepareOutput;
     std::function<void(std::string_view text)> message;
 };
 

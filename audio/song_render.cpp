@@ -5,6 +5,7 @@
 #include "diagram/chord_playback.h"
 #include "diagram/chord_shape.h"
 #include "engine/song_analysis.h"
+#include "engine/tuning.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +106,10 @@ CSongRenderer::CSongRenderer(std::string_view songText, const RenderSettings& se
                              " is outside 1 to 32; playing bars of " + std::to_string(player.BarLength()));
     }
     p.shape.SetBaseFretText(p.song.capo);
+    p.shape.SetTuning(TuningOfSong(p.song.tuning, StandardTuning()));
+    if (!p.song.tuning.empty() && !ParseTuning(p.song.tuning))
+        p.warnings.push_back("the song's tuning '" + p.song.tuning +
+                             "' names no tuning; playing in standard tuning");
     p.chords.SelectFirstChord(false);
     player.Rewind(false);
     player.SetPicking(settings.picking);

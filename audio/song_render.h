@@ -28,7 +28,7 @@ struct RenderSettings
 };
 
 // A song played through the rhythm player on a virtual clock: the song view's hand-over after a
-// scan (patterns, tempo, chord length, capo, first chord, rewind), then Play, and tick k at k x
+// scan (patterns, tempo, chord length, capo, tuning, first chord, rewind), then Play, and tick k at k x
 // interval, from the first chord until every chord has played once or for the seconds given. The
 // chord diagrams are computed at the diagram window's start (fourth variation, four frets). A
 // song without chords plays nothing.

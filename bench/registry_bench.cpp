@@ -1,6 +1,7 @@
 // The settings store with many values: listing a key (what `fretwise-tool settings list` does),
-// reading one value and writing one, for files of 1,000 and 8,000 values, and reading a value
-// from a damaged settings file of 100 MB (which the program's start-up does many times).
+// reading one value and writing one, for files of 1,000 and 8,000 values, writing a
+// configuration's 4,096 values in one change, and reading a value from a damaged settings file of
+// 100 MB (which the program's start-up does many times).
 #include "platform/registry_file.h"
 #include "platform/registry_functions.h"
 
@@ -79,6 +80,25 @@ void BM_WriteOneValue(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WriteOneValue)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+// A configuration's 4,096 new values (what the start writes at most), in one change of the file.
+void BM_WriteAConfigurationInOneChange(benchmark::State& state)
+{
+    std::vector<std::pair<std::string, std::string>> values;
+    for (int i = 0; i < 4096; ++i)
+        values.emplace_back("Entry" + std::to_string(i), "value of entry " + std::to_string(i));
+    for (auto _ : state) {
+        state.PauseTiming();
+        SettingsFile settings(static_cast<int>(state.range(0)));
+        fw::platform::RegistryKey key;
+        fw::platform::RegCreateKey(kKey, key);
+        state.ResumeTiming();
+        if (fw::platform::RegSetValues(key, values) != 0)
+            state.SkipWithError("cannot write the values");
+    }
+    state.SetItemsProcessed(state.iterations() * 4096);
+}
+BENCHMARK(BM_WriteAConfigurationInOneChange)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_ReadFromAHugeDamagedFile(benchmark::State& state)
 {

@@ -1,7 +1,8 @@
 // How punctually the periodic timer ticks: 1,000 ticks at 60 ms and at 119 ms (the sixteenth notes
 // of tempo 250 and tempo 126), with the machine idle and with every core busy. Each tick records
 // the time it ran; lateness is measured against start + k × interval, and the drift is the
-// lateness of the last tick. Run: build/bench/timer_bench [ticks]
+// lateness of the last tick; each row says what priority the timer's thread got (real-time, by
+// itself or through RealtimeKit, a nice level, or normal). Run: build/bench/timer_bench [ticks]
 #include "platform/periodic_timer.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -21,6 +23,7 @@ using Clock = std::chrono::steady_clock;
 struct Figures
 {
     double p50, p99, max, drift; // milliseconds
+    std::string priority;        // what the timer's thread got
 };
 
 Figures Measure(unsigned intervalMs, std::size_t ticks)
@@ -29,16 +32,23 @@ Figures Measure(unsigned intervalMs, std::size_t ticks)
     std::atomic<std::size_t> count{0};
     std::mutex mutex;
     std::condition_variable done;
+    std::string priority;
     const Clock::time_point start = Clock::now();
-    const fw::platform::TimerId id = fw::platform::SetPeriodicTimer(intervalMs, 0, [&] {
-        const std::size_t k = count.load();
-        if (k < ticks) {
-            times[k] = Clock::now();
-            count = k + 1;
-            if (k + 1 == ticks)
-                done.notify_all();
-        }
-    });
+    const fw::platform::TimerId id = fw::platform::SetPeriodicTimer(
+        intervalMs, 0,
+        [&] {
+            const std::size_t k = count.load();
+            if (k < ticks) {
+                times[k] = Clock::now();
+                count = k + 1;
+                if (k + 1 == ticks)
+                    done.notify_all();
+            }
+        },
+        // Before the first tick, which the wait below comes after.
+        [&](const fw::platform::PriorityGranted& granted) {
+            priority = fw::platform::PriorityText(granted);
+        });
     if (id == 0) {
         std::fprintf(stderr, "timer_bench: no timer could be made\n");
         std::exit(1);
@@ -57,7 +67,7 @@ Figures Measure(unsigned intervalMs, std::size_t ticks)
                       .count();
     const double drift = late.back();
     std::sort(late.begin(), late.end());
-    return {late[ticks / 2], late[ticks * 99 / 100], late.back(), drift};
+    return {late[ticks / 2], late[ticks * 99 / 100], late.back(), drift, priority};
 }
 
 // Keeps every core busy while it lives.
@@ -94,8 +104,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: timer_bench [ticks (2 or more)]\n");
         return 2;
     }
-    std::printf("%-8s %-6s %10s %10s %10s %10s   (lateness in ms, %zu ticks)\n", "interval", "load", "p50",
-                "p99", "max", "drift", ticks);
+    std::printf("%-8s %-6s %10s %10s %10s %10s   %-s   (lateness in ms, %zu ticks)\n", "interval", "load",
+                "p50", "p99", "max", "drift", "priority", ticks);
     for (unsigned interval : {60u, 119u}) {
         for (bool loaded : {false, true}) {
             Figures f;
@@ -105,8 +115,8 @@ int main(int argc, char** argv)
             } else {
                 f = Measure(interval, ticks);
             }
-            std::printf("%5u ms  %-6s %10.3f %10.3f %10.3f %10.3f\n", interval, loaded ? "busy" : "idle",
-                        f.p50, f.p99, f.max, f.drift);
+            std::printf("%5u ms  %-6s %10.3f %10.3f %10.3f %10.3f   %s\n", interval, loaded ? "busy" : "idle",
+                        f.p50, f.p99, f.max, f.drift, f.priority.c_str());
             std::fflush(stdout);
         }
     }

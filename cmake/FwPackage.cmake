@@ -6,11 +6,13 @@ set(CPACK_PACKAGE_NAME fretwise)
 set(CPACK_PACKAGE_VENDOR Quillon)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "chord sheets for guitarists: transpose, finger and play")
+# The extended description as Debian wants it: lines of at most 80 columns.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "Fretwise opens plain-text chord files (song sheets with chord names above or among the\n"
-    "lyrics), finds every chord, transposes the song, guesses its key, lists the chords used,\n"
-    "draws fingering diagrams and plays the chords with strumming and picking patterns through\n"
-    "its built-in synthesizer or a MIDI device. fretwise-tool does the same work from a shell.")
+    "Fretwise opens plain-text chord files (song sheets with chord names above\n"
+    "or among the lyrics), finds every chord, transposes the song, guesses its\n"
+    "key, lists the chords used, draws fingering diagrams and plays the chords\n"
+    "with strumming and picking patterns through its built-in synthesizer or a\n"
+    "MIDI device. fretwise-tool does the same work from a shell.")
 set(CPACK_PACKAGE_CONTACT "Quillon <${FW_CONTACT_ADDRESS}>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -20,6 +22,11 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${FW_HOME_PAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # /usr/share/sounds/sf2/default-GM.sf2, which the synthesizer opens.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fluid-soundfont-gm | sf2-soundfont-gm")
+# Before the files are packed: the program files lose the compiler's .comment and .note sections,
+# as dh_strip leaves them (CPack's own strip keeps them).
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/FwPackageStrip.cmake)
+find_program(FW_OBJCOPY NAMES objcopy ${CMAKE_OBJCOPY})
+set(CPACK_FW_OBJCOPY ${FW_OBJCOPY})
 # The desktop's menus, file types and icons are refreshed by the triggers of shared-mime-info,
 # desktop-file-utils and the icon cache; nothing of the package's own runs at install.
 include(CPack)

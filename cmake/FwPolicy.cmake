@@ -7,6 +7,19 @@ target_compile_options(fw_policy INTERFACE
 target_compile_definitions(fw_policy INTERFACE
   QT_NO_CONTEXTLESS_CONNECT QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 
+# Hardening, as Debian's dpkg-buildflags give it to every package: fortified libc calls (they need
+# the optimiser, so not in Debug builds, and they would only get in the sanitizers' way), stack
+# protection, and a read-only table of global offsets resolved at start (relro, bindnow).
+option(FW_HARDENING "Build with the hardening flags of Debian packages" ON)
+if(FW_HARDENING)
+  target_compile_options(fw_policy INTERFACE -fstack-protector-strong -Wformat -Werror=format-security)
+  if(NOT FW_SANITIZE AND NOT FW_BUILD_FUZZ)
+    target_compile_options(fw_policy INTERFACE
+      "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  endif()
+  target_link_options(fw_policy INTERFACE -Wl,-z,relro -Wl,-z,now)
+endif()
+
 if(FW_SANITIZE)
   add_compile_options(-fsanitize=${FW_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${FW_SANITIZE})

@@ -3,12 +3,18 @@
 #include "chord_diagram_drawing.h"
 #include "chord_diagram_picture.h"
 #include "chord_shape.h"
+#include "platform/window/message_box.h"
 #include "resources/program_resources.h"
 #include "resources/resource_ids.h"
+#include "support/settings_store.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <climits>
 
@@ -21,8 +27,13 @@ constexpr const char* kStretchNames[] = {"3 Frets", "4 Frets", "5 Frets", "6 Fre
 static_assert(std::size(kVariationNames) == CChordShape::kVariationCount);
 static_assert(std::size(kStretchNames) == CChordShape::kStretchCount);
 
-constexpr int kBelowDiagram[] = {res::IDC_CHORD_VARIATION_LABEL, res::IDC_CHORD_VARIATION,
-                                 res::IDC_FINGER_STRETCH_LABEL, res::IDC_FINGER_STRETCH};
+constexpr int kBelowDiagram[] = {res::IDC_CHORD_VARIATION_LABEL,
+                                 res::IDC_CHORD_VARIATION,
+                                 res::IDC_FINGER_STRETCH_LABEL,
+                                 res::IDC_FINGER_STRETCH,
+                                 res::IDC_TUNING_LABEL,
+                                 res::IDC_TUNING,
+                                 res::IDC_LEFT_HANDED};
 
 } // namespace
 
@@ -42,6 +53,23 @@ bool CChordDiagramDlg::OnInitDialog()
         stretch->addItem(QString::fromUtf8(name));
     connect(variation, &QComboBox::activated, this, [this] { OnSelChangeVariation(); });
     connect(stretch, &QComboBox::activated, this, [this] { OnSelChangeStretch(); });
+
+    // The tuning and the hand as they were left.
+    auto* tuning = ItemAs<QComboBox>(res::IDC_TUNING);
+    for (const BuiltInTuning& builtIn : BuiltInTunings())
+        tuning->addItem(QString::fromUtf8(builtIn.name.data(), static_cast<qsizetype>(builtIn.name.size())));
+    std::string remembered;
+    if (GetRegistryString(kProductKey, kTuningSetting, remembered))
+        m_chosenTuning = ParseTuning(remembered).value_or(StandardTuning());
+    m_leftHanded = GetRegistryString(kProductKey, kLeftHandedSetting, remembered) && remembered == "1";
+    auto* leftHanded = ItemAs<QCheckBox>(res::IDC_LEFT_HANDED);
+    leftHanded->setChecked(m_leftHanded);
+    connect(tuning, &QComboBox::activated, this, [this] { OnTuningChosen(); });
+    connect(tuning->lineEdit(), &QLineEdit::editingFinished, this, [this] { OnTuningChosen(); });
+    tuning->lineEdit()->installEventFilter(this);
+    connect(leftHanded, &QCheckBox::toggled, this, [this] { OnLeftHanded(); });
+    UseTuning(m_songTuning ? *m_songTuning : m_chosenTuning);
+    ShowTuning();
 
     const bool result = platform::Dialog::OnInitDialog();
     variation->setCurrentIndex(kInitialVariation);
@@ -92,6 +120,83 @@ void CChordDiagramDlg::OnSelChangeStretch()
     Repaint();
 }
 
+bool CChordDiagramDlg::OnTuningChosen()
+{
+    // Refusing a tuning takes the focus from the combo, which reports the same text once more.
+    if (m_choosingTuning || m_songTuning)
+        return true;
+    const QScopedValueRollback choosing(m_choosingTuning, true);
+    const std::optional<Tuning> tuning =
+        ParseTuning(ItemAs<QComboBox>(res::IDC_TUNING)->currentText().toStdString());
+    if (!tuning) {
+        ShowTuning();
+        platform::MessageBox(std::string(kTuningRefused));
+        return false;
+    }
+    if (*tuning != m_chosenTuning) {
+        m_chosenTuning = *tuning;
+        SetRegistryString(kProductKey, kTuningSetting, m_chosenTuning.name);
+        UseTuning(m_chosenTuning);
+        Repaint();
+    }
+    ShowTuning();
+    return true;
+}
+
+void CChordDiagramDlg::OnLeftHanded()
+{
+    m_leftHanded = ItemAs<QCheckBox>(res::IDC_LEFT_HANDED)->isChecked();
+    SetRegistryString(kProductKey, kLeftHandedSetting, m_leftHanded ? "1" : "0");
+    Repaint();
+}
+
+void CChordDiagramDlg::SetSongTuning(std::string_view songTuning)
+{
+    m_songTuning = ParseTuning(songTuning);
+    UseTuning(m_songTuning ? *m_songTuning : m_chosenTuning);
+    if (HasWindow())
+        ShowTuning();
+}
+
+void CChordDiagramDlg::UseTuning(const Tuning& tuning)
+{
+    std::lock_guard lock(m_playerLock);
+    if (m_shape.GetTuning() == tuning)
+        return;
+    m_shape.SetTuning(tuning);
+    m_shape.Recompute();
+}
+
+void CChordDiagramDlg::ShowTuning()
+{
+    auto* combo = ItemAs<QComboBox>(res::IDC_TUNING);
+    const Tuning& shown = m_songTuning ? *m_songTuning : m_chosenTuning;
+    const QString name = QString::fromStdString(shown.name);
+    combo->setCurrentIndex(combo->findText(name));
+    combo->setEditText(name);
+    combo->setEnabled(!m_songTuning);
+    combo->setToolTip(m_songTuning ? QString::fromUtf8(kSongTuningTip) : QString());
+}
+
+void CChordDiagramDlg::OnOK()
+{
+    // Enter takes a tuning typed in, as a field the window checks, before it hides the window.
+    if (OnTuningChosen())
+        platform::Dialog::OnOK();
+}
+
+bool CChordDiagramDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched == ItemAs<QComboBox>(res::IDC_TUNING)->lineEdit()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OnOK();
+            return true;
+        }
+    }
+    return platform::Dialog::eventFilter(watched, event);
+}
+
 void CChordDiagramDlg::Repaint()
 {
     repaint();
@@ -108,7 +213,8 @@ void CChordDiagramDlg::paintEvent(QPaintEvent* event)
     }
     {
         QPainter painter(this);
-        DrawChordDiagram(painter, shape, kDiagramTop, m_topIcon, m_frettedIcon);
+        DrawChordDiagram(painter, shape, kDiagramTop, m_topIcon, m_frettedIcon, DiagramLabels::Text,
+                         m_leftHanded);
     }
     if (auto* title = ItemAs<QLabel>(res::IDC_CHORD_TITLE))
         title->setText(QString::fromStdString(shape.Title()));

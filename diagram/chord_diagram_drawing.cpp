@@ -2,9 +2,13 @@
 
 #include "chord_shape.h"
 
+#include <QFontMetricsF>
+#include <QHash>
 #include <QIcon>
 #include <QPainter>
+#include <QPainterPath>
 #include <QString>
+#include <QTransform>
 
 namespace fw {
 namespace {
@@ -39,25 +43,55 @@ void BumpEdge(QPainter& painter, const QRect& r)
     Ring(painter, r.adjusted(1, 1, -1, -1), kEdgeShadow, kEdgeHighlight);
 }
 
-void CentredText(QPainter& painter, const QRect& r, const std::string& text)
+void CentredText(QPainter& painter, const QRect& r, const std::string& text, DiagramLabels labels)
 {
-    painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip,
-                     QString::fromStdString(text));
+    const QString label = QString::fromStdString(text);
+    if (labels == DiagramLabels::Text) {
+        painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, label);
+        return;
+    }
+    // The outline of a label in a font, made once: a book draws the same few labels thousands
+    // of times. Placed where drawText would put it: centred on the advance and the line's height.
+    struct Outline
+    {
+        QPainterPath path; // from the baseline's start
+        double advance;
+        double height;
+        double ascent;
+    };
+    static QHash<QString, Outline> outlines;
+    const QString key = painter.font().key() + QLatin1Char('\n') +
+                        QString::number(painter.device()->logicalDpiY()) + QLatin1Char('\n') + label;
+    auto found = outlines.find(key);
+    if (found == outlines.end()) {
+        const QFontMetricsF metrics(painter.font(), painter.device());
+        Outline outline{QPainterPath(), metrics.horizontalAdvance(label), metrics.height(), metrics.ascent()};
+        outline.path.addText(QPointF(0, 0), painter.font(), label);
+        found = outlines.insert(key, outline);
+    }
+    const QPointF baseline(r.left() + (r.width() - found->advance) / 2,
+                           r.top() + (r.height() - found->height) / 2 + found->ascent);
+    const QPainterPath path = found->path.translated(baseline);
+    painter.fillPath(path, painter.pen().color());
+}
+
+// Left-handed, x becomes kMirror - x: the grid's middle stays where it is.
+constexpr int kMirror = 2 * kGridLeft + 6 * kCell;
+
+// A rectangle of the right-handed picture at its place in the picture drawn.
+QRect Placed(const QRect& r, bool leftHanded)
+{
+    return leftHanded ? QRect(kMirror - r.left() - r.width(), r.top(), r.width(), r.height()) : r;
 }
 
 } // namespace
 
-void DrawChordDiagram(QPainter& painter, const CChordShape& shape, int top, const QIcon& topIcon,
-                      const QIcon& frettedIcon)
+void DrawChordDiagramGrid(QPainter& painter, const CChordShape& shape, int top, const QIcon& topIcon,
+                          const QIcon& frettedIcon, bool leftHanded)
 {
     painter.save();
-    painter.setBackgroundMode(Qt::TransparentMode);
-
-    if (shape.BaseFret() != 0) {
-        painter.setPen(Qt::black);
-        CentredText(painter, QRect(kFretLabelLeft, top, kCell, kCell), shape.FretLabel());
-    }
-
+    if (leftHanded)
+        painter.setWorldTransform(QTransform(-1, 0, 0, 1, kMirror, 0) * painter.worldTransform());
     for (int b = 1; b <= 6; ++b) {
         const int left = kGridLeft + kCell * (b - 1);
         BumpEdge(painter, QRect(QPoint(left, top + 16), QPoint(left + kCell - 1, top + 208 - 1)));
@@ -65,16 +99,39 @@ void DrawChordDiagram(QPainter& painter, const CChordShape& shape, int top, cons
         BumpEdge(painter, QRect(QPoint(kGridLeft, top + kCell * b - 16),
                                 QPoint(kGridLeft + 6 * kCell - 1, top + kCell * b + 16 - 1)));
     }
-
-    painter.setPen(kLabelColor);
     for (int k = 0; k < CChordShape::kStringCount; ++k) {
-        const int x = kGridLeft + kCell * k;
         const int row = shape.FretRow(k);
-        const int y = top + kCell * row;
-        (row > 0 ? frettedIcon : topIcon).paint(&painter, QRect(x, y, kCell, kCell));
-        CentredText(painter, QRect(x + kLabelInset, y, kCell - kLabelInset, kCell), shape.StringLabels()[k]);
+        (row > 0 ? frettedIcon : topIcon)
+            .paint(&painter, QRect(kGridLeft + kCell * k, top + kCell * row, kCell, kCell));
     }
     painter.restore();
+}
+
+void DrawChordDiagramTexts(QPainter& painter, const CChordShape& shape, int top, DiagramLabels labels,
+                           bool leftHanded)
+{
+    painter.save();
+    painter.setBackgroundMode(Qt::TransparentMode);
+    if (shape.BaseFret() != 0) {
+        painter.setPen(Qt::black);
+        CentredText(painter, Placed(QRect(kFretLabelLeft, top, kCell, kCell), leftHanded), shape.FretLabel(),
+                    labels);
+    }
+    painter.setPen(kLabelColor);
+    for (int k = 0; k < CChordShape::kStringCount; ++k) {
+        const QRect disc =
+            Placed(QRect(kGridLeft + kCell * k, top + kCell * shape.FretRow(k), kCell, kCell), leftHanded);
+        CentredText(painter, disc.adjusted(kLabelInset, 0, 0, 0), shape.StringLabels()[k], labels);
+    }
+    painter.restore();
+}
+
+void DrawChordDiagram(QPainter& painter, const CChordShape& shape, int top, const QIcon& topIcon,
+                      const QIcon& frettedIcon, DiagramLabels labels, bool leftHanded)
+{
+    // The labels stand inside their discs, so the discs may all go first.
+    DrawChordDiagramGrid(painter, shape, top, topIcon, frettedIcon, leftHanded);
+    DrawChordDiagramTexts(painter, shape, top, labels, leftHanded);
 }
 
 } // namespace fw

@@ -25,9 +25,10 @@ QFont DialogFont()
     return platform::LookAlikeFont(dialog.fontFace, dialog.pointSize);
 }
 
-void PaintWithResources(QPainter& painter, const CChordShape& shape)
+void PaintWithResources(QPainter& painter, const CChordShape& shape, bool leftHanded)
 {
-    PaintChordDiagram(painter, shape, DialogFont(), res::Icon(res::IDI_TOP), res::Icon(res::IDI_FRETTED));
+    PaintChordDiagram(painter, shape, DialogFont(), res::Icon(res::IDI_TOP), res::Icon(res::IDI_FRETTED),
+                      leftHanded);
 }
 
 } // namespace
@@ -43,7 +44,7 @@ QRect ChordDiagramTitleRect()
 }
 
 void PaintChordDiagram(QPainter& painter, const CChordShape& shape, const QFont& font, const QIcon& topIcon,
-                       const QIcon& frettedIcon)
+                       const QIcon& frettedIcon, bool leftHanded)
 {
     painter.save();
     painter.fillRect(QRect(QPoint(0, 0), ChordDiagramExtent()), kBackground);
@@ -51,33 +52,33 @@ void PaintChordDiagram(QPainter& painter, const CChordShape& shape, const QFont&
     painter.setPen(Qt::black);
     painter.drawText(ChordDiagramTitleRect(), Qt::AlignCenter | Qt::TextSingleLine,
                      QString::fromStdString(shape.Title()));
-    DrawChordDiagram(painter, shape, kDiagramTop, topIcon, frettedIcon);
+    DrawChordDiagram(painter, shape, kDiagramTop, topIcon, frettedIcon, DiagramLabels::Text, leftHanded);
     painter.restore();
 }
 
-QImage ChordDiagramImage(const CChordShape& shape, int scale)
+QImage ChordDiagramImage(const CChordShape& shape, int scale, bool leftHanded)
 {
     scale = std::max(scale, 1);
     QImage image(ChordDiagramExtent() * scale, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(kBackground);
     QPainter painter(&image);
-    PaintWithResources(painter, shape);
+    PaintWithResources(painter, shape, leftHanded);
     painter.end();
     return image;
 }
 
-QByteArray ChordDiagramPng(const CChordShape& shape, int scale)
+QByteArray ChordDiagramPng(const CChordShape& shape, int scale, bool leftHanded)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!ChordDiagramImage(shape, scale).save(&buffer, "PNG"))
+    if (!ChordDiagramImage(shape, scale, leftHanded).save(&buffer, "PNG"))
         return QByteArray();
     return bytes;
 }
 
-QByteArray ChordDiagramSvg(const CChordShape& shape, int scale)
+QByteArray ChordDiagramSvg(const CChordShape& shape, int scale, bool leftHanded)
 {
     scale = std::max(scale, 1);
     QByteArray bytes;
@@ -94,7 +95,7 @@ QByteArray ChordDiagramSvg(const CChordShape& shape, int scale)
     QPainter painter;
     if (!painter.begin(&svg))
         return QByteArray();
-    PaintWithResources(painter, shape);
+    PaintWithResources(painter, shape, leftHanded);
     painter.end();
     return bytes;
 }

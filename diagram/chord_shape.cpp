@@ -11,8 +11,6 @@
 namespace fw {
 namespace {
 
-constexpr std::array<int, CChordShape::kStringCount> kOpenStringPitchClasses{4, 9, 2, 7, 11, 4};
-
 // Bounds of the walk. A search runs passes while fewer than kPassLimit have gone since it began
 // or last moved on to another variation; once every string is placed, or after kLastPlainPass
 // passes, it checks the chord tones placed and moves on when they are not the chord's. After
@@ -184,6 +182,8 @@ std::string CChordShape::Compute(std::string_view rootName, std::string_view bas
 
     m_stringNotes.fill(-1);
     m_stringLabels.fill(std::string(kUnplayedLabel));
+    m_played = 0;
+    const std::array<int, kStringCount>& openPitches = m_tuning.openPitches;
     const unsigned tones = ChordToneSet(chordType);
     const auto& names = IsFlatSpelledRoot(rootPitchClass) ? kFlatNames : kSharpNames;
     const int baseFret = Mod12(m_baseFret);
@@ -216,7 +216,7 @@ std::string CChordShape::Compute(std::string_view rootName, std::string_view bas
     std::array<unsigned, 12> fromZero{};
     for (int target = 0; target < 12; ++target)
         for (int k = 0; k < kStringCount; ++k) {
-            offsetOf[target][k] = Mod12(target - kOpenStringPitchClasses[k] - baseFret);
+            offsetOf[target][k] = Mod12(target - openPitches[k] - baseFret);
             if (offsetOf[target][k] < fullVisit)
                 fromZero[target] |= 1u << k;
         }
@@ -272,10 +272,9 @@ std::string CChordShape::Compute(std::string_view rootName, std::string_view bas
             const int steps = std::max(1, stretch - f + 1);
             const int match = Mod12(offsetOf[pc][s] - f);
             if (match < steps && match < remaining) {
-                int note = pc;
-                while (note < kOpenStringPitches[s])
-                    note += 12;
-                m_stringNotes[s] = note;
+                // The pitch of the pitch class in the octave above the open string.
+                m_stringNotes[s] = openPitches[s] + Mod12(pc - openPitches[s]);
+                m_played |= 1u << s;
                 m_stringLabels[s] = std::string(names[pc]);
                 done[s] = true;
                 openStrings &= ~(1u << s);
@@ -342,10 +341,10 @@ void CChordShape::SetBaseFretText(std::string_view text)
 
 int CChordShape::FretRow(int string) const
 {
-    const int note = m_stringNotes[static_cast<std::size_t>(string)];
-    if (note < 0)
+    if (!IsStringPlayed(string))
         return 0;
-    return Mod12(note - kOpenStringPitches[static_cast<std::size_t>(string)] - m_baseFret);
+    const auto k = static_cast<std::size_t>(string);
+    return Mod12(m_stringNotes[k] - m_tuning.openPitches[k] - m_baseFret);
 }
 
 } // namespace fw

@@ -1,16 +1,19 @@
 #pragma once
 
+#include "engine/tuning.h"
+
 #include <array>
 #include <string>
 #include <string_view>
 
 namespace fw {
 
-// The application's current chord: the fingering of a chord on a six-string guitar in standard
-// tuning, found by a deterministic walk over strings, frets and chord tones that the variation and
-// stretch settings steer. Plain data and logic; the drawing lives with the diagram window and the
-// playback context beside the shape (ChordPlayback). Strings are indexed 0 (low E) to 5 (high E)
-// everywhere.
+// The application's current chord: the fingering of a chord on a six-string guitar, found by a
+// deterministic walk over strings, frets and chord tones that the variation and stretch settings
+// steer, on the open strings of the tuning (standard tuning unless told otherwise). Plain data and
+// logic; the drawing lives with the diagram window and the playback context beside the shape
+// (ChordPlayback). Strings are indexed 0 (the low string, low E in standard tuning) to 5 (the high
+// string) everywhere.
 //
 // Not thread-safe on its own: the player lock serialises Compute and the chord selection with the
 // player's reads of the notes, the bass note and the duration.
@@ -18,7 +21,8 @@ class CChordShape
 {
 public:
     static constexpr int kStringCount = 6;
-    // Semitones above the C that the player sounds as MIDI note 48.
+    // Standard tuning's open strings, in semitones above the C that the player sounds as MIDI
+    // note 48.
     static constexpr std::array<int, kStringCount> kOpenStringPitches{4, 9, 14, 19, 23, 28};
     static constexpr std::string_view kUnplayedLabel = "X ";
     static constexpr std::string_view kOpenFretLabel = "Open";
@@ -48,6 +52,17 @@ public:
     // taken within the octave above the base fret, as the search found it: from 0 to the stretch.
     int FretRow(int string) const;
 
+    // The open strings the search walks on; the next computation uses them. Standard tuning
+    // until set.
+    void SetTuning(const Tuning& tuning) { m_tuning = tuning; }
+    const Tuning& GetTuning() const { return m_tuning; }
+    // The pitches of the open strings, as the string notes count them.
+    const std::array<int, kStringCount>& OpenStringPitches() const { return m_tuning.openPitches; }
+    // Whether a string sounds in the fingering. A tuning with a low B or B flat string has open
+    // pitches below 0, so a played note may be negative too: this, not the sign of the note,
+    // tells whether the string is played.
+    bool IsStringPlayed(int string) const { return (m_played >> string & 1u) != 0; }
+
     int StretchIndex() const { return m_stretchIndex; }
     void SetStretchIndex(int index) { m_stretchIndex = index; }
     int VariationIndex() const { return m_variationIndex; }
@@ -57,7 +72,8 @@ public:
     const std::string& FretLabel() const { return m_fretLabel; }
     // Semitones above the C that the player sounds as MIDI note 36; negative means none.
     int BassNote() const { return m_bassNote; }
-    // Per string, semitones above the C of MIDI note 48; -1 for a string that is not played.
+    // Per string, semitones above the C of MIDI note 48, within the octave above the open string;
+    // -1 for a string that is not played (IsStringPlayed).
     const std::array<int, kStringCount>& StringNotes() const { return m_stringNotes; }
     // Two-character note names of the string notes, "X " for a string that is not played.
     const std::array<std::string, kStringCount>& StringLabels() const { return m_stringLabels; }
@@ -101,6 +117,9 @@ private:
     std::string m_type = "maj";
     int m_rootPitchClass = 0;
     std::string m_title;
+    Tuning m_tuning = StandardTuning();
+    // Bit k for a string k that sounds; the zero notes of a shape not computed yet count as played.
+    unsigned m_played = (1u << kStringCount) - 1;
 };
 
 } // namespace fw

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "chord_text.h"
+#include "record_storage.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace fw {
 
@@ -20,5 +22,10 @@ struct ChordRecord
 
     bool operator==(const ChordRecord&) const = default;
 };
+
+// A song's chords in text order. Its storage outlives the list: a list that goes leaves its block
+// for the next one of about its size, so that a fresh scan of a large song writes into pages it
+// already has.
+using ChordList = std::vector<ChordRecord, RecordAllocator<ChordRecord>>;
 
 } // namespace fw

@@ -21,7 +21,12 @@ public:
     ChordText(std::string_view text) { Assign(text); } // NOLINT: a text is a chord text
     ChordText(const ChordText& other) : ChordText(other.View()) {}
     ChordText(ChordText&& other) noexcept : m_bits(other.m_bits) { other.m_bits = kEmpty; }
-    ~ChordText() { Release(); }
+    ~ChordText()
+    {
+        // Tested here, not in the call: a list of a million records goes at the speed of memory.
+        if (!IsInline())
+            Release();
+    }
 
     ChordText& operator=(const ChordText& other)
     {

@@ -10,12 +10,13 @@
 namespace fw {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Directive>, 5> kDirectiveNames{{
+constexpr std::array<std::pair<std::string_view, Directive>, 6> kDirectiveNames{{
     {"TEMPO", Directive::Tempo},
     {"CAPO", Directive::Capo},
     {"CHORDLENGTH", Directive::ChordLength},
     {"STRUM", Directive::Strum},
     {"PICK", Directive::Pick},
+    {"TUNING", Directive::Tuning},
 }};
 
 char UpperAscii(char c)
@@ -87,6 +88,16 @@ std::string PickLine(std::string_view name, int row, std::string_view pattern)
 std::string PickUseLine(std::string_view name)
 {
     return FormatText(kPickUseLineFormat, {name});
+}
+
+std::string CapoLine(int capo)
+{
+    return FormatText(kCapoLineFormat, {capo});
+}
+
+std::string TuningLine(std::string_view tuning)
+{
+    return FormatText(kTuningLineFormat, {tuning});
 }
 
 const PatternUse* PatternUseInForce(const std::vector<PatternUse>& uses, std::size_t chordStart)

@@ -8,7 +8,7 @@
 #include <vector>
 
 // Playback settings that a song carries as ordinary words: TEMPO, CAPO, CHORDLENGTH and named
-// STRUM and PICK patterns with the places from which they are used.
+// STRUM and PICK patterns with the places from which they are used, and the guitar's TUNING.
 namespace fw {
 
 inline constexpr int kDefaultTempo = 126;
@@ -34,11 +34,13 @@ enum class Directive
     Capo,
     ChordLength,
     Strum,
-    Pick
+    Pick,
+    // The tuning of the guitar: "Tuning : DADGAD" or "Tuning : D A D F# A D" (tuning.h).
+    Tuning
 };
 
 // The directive a word names: its first characters equal one of the names, compared without
-// regard to case, tested in the order TEMPO, CAPO, CHORDLENGTH, STRUM, PICK.
+// regard to case, tested in the order TEMPO, CAPO, CHORDLENGTH, STRUM, PICK, TUNING.
 Directive DirectiveOfWord(std::string_view word);
 
 // The decimal integer at the start of a text: leading blanks skipped, an optional sign, then
@@ -63,6 +65,13 @@ std::string StrumUseLine(std::string_view name);
 // "PickArp.2 : X///" gives row 2 (the A string) of the pick pattern Arp; "[PickArp]" uses it.
 std::string PickLine(std::string_view name, int row, std::string_view pattern);
 std::string PickUseLine(std::string_view name);
+
+// The capo and tuning lines a song is given: "Capo : 3" and "Tuning : DADGAD". A tuning's value
+// is its name or its six notes, read to their end (TuningValueLength).
+inline constexpr std::string_view kCapoLineFormat = "Capo : %d";
+inline constexpr std::string_view kTuningLineFormat = "Tuning : %s";
+std::string CapoLine(int capo);
+std::string TuningLine(std::string_view tuning);
 
 // The use in force at a chord starting at `chordStart`: the last use at or before it, or the
 // first use when all lie after it; none for an empty list.

@@ -2,11 +2,13 @@
 
 #include "chord_record.h"
 #include "directives.h"
+#include "text_span.h"
 #include "vocabulary.h"
 
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,7 +20,7 @@ namespace fw {
 
 struct SongAnalysis
 {
-    std::vector<ChordRecord> chords;          // in text order
+    ChordList chords;                         // in text order
     std::vector<std::string> chordsUsed;      // distinct names (without regard to case), first found first
     std::array<int, kCellCount> cellCounts{}; // how often each lookup-table cell was matched
     int tempo = kDefaultTempo;
@@ -28,7 +30,16 @@ struct SongAnalysis
     PatternTable pickPatterns;
     std::vector<PatternUse> strumUses; // in text order
     std::vector<PatternUse> pickUses;  // in text order
-    int chordCursor = -1;              // index into chords, moved by the song view; -1 is none
+
+    // The value of the song's Tuning line as written (tuning.h reads it); empty without one.
+    std::string tuning;
+    // Where the value of the Capo line that counts stands; none when the song has no Capo line.
+    std::optional<TextSpan> capoValue;
+
+    int chordCursor = -1; // index into chords, moved by the song view; -1 is none
+
+    // The title the song gives itself (ReadSongTitle); empty when it has none.
+    std::string title;
 
     bool operator==(const SongAnalysis&) const = default;
 };

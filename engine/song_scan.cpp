@@ -1,8 +1,10 @@
 #include "block_text.h"
 #include "chord_word.h"
 #include "song_analysis.h"
+#include "song_title.h"
 #include "text_blocks_vector.h"
 #include "text_path.h"
+#include "tuning.h"
 #include "work_text.h"
 
 #include <algorithm>
@@ -91,6 +93,8 @@ void ResetAllButChords(SongAnalysis& analysis)
     analysis.pickPatterns.clear();
     analysis.strumUses.clear();
     analysis.pickUses.clear();
+    analysis.tuning.clear();
+    analysis.capoValue.reset();
     analysis.chordCursor = -1;
 }
 
@@ -211,6 +215,7 @@ public:
 private:
     static constexpr std::size_t kPlainWord = ~std::size_t{0};
     static constexpr std::size_t kBatchSize = 4096;
+    static constexpr std::size_t kGrowth = 4096;
     static constexpr std::size_t kBlock = detail::kBlockSize;
 
     // The words worth a look begin with a root letter or a directive's first two letters: the
@@ -318,10 +323,10 @@ private:
                    static_cast<std::uint64_t>(name[2]) << 16 | static_cast<std::uint64_t>(name[3]) << 24;
         };
         constexpr std::uint64_t kTemp = pack("temp"), kCapo = pack("capo"), kChor = pack("chor"),
-                                kStru = pack("stru"), kPick = pack("pick");
+                                kStru = pack("stru"), kPick = pack("pick"), kTuni = pack("tuni");
         const std::uint64_t folded = (LoadLittle64(w) | 0x20202020) & 0xFFFFFFFF;
         return (folded == kTemp) | (folded == kCapo) | (folded == kChor) | (folded == kStru) |
-               (folded == kPick);
+               (folded == kPick) | (folded == kTuni);
     }
 
     // A chord that begins at i, where `ends` holds the word ends from i on: its word, bass note
@@ -384,7 +389,7 @@ private:
     // far promises, so a songbook's list is moved once or twice rather than at every doubling.
     ChordRecord& NextRecord(std::size_t at)
     {
-        std::vector<ChordRecord>& chords = m_result.chords;
+        ChordList& chords = m_result.chords;
         if (m_batches != nullptr) {
             // The same few thousand records, handed over and written again.
             if (m_chordCount == kBatchSize)
@@ -394,16 +399,26 @@ private:
             return chords[m_chordCount++];
         }
         if (m_chordCount == chords.size()) {
-            std::size_t want = std::max<std::size_t>(64, chords.size() * 2);
-            constexpr std::size_t kEnoughText = 1 << 16;
-            if (at >= kEnoughText) {
-                const double perByte = static_cast<double>(m_chordCount) / static_cast<double>(at);
-                const auto expected =
-                    static_cast<std::size_t>(perByte * static_cast<double>(m_work.TextSize()) * 1.05 + 64);
-                want = std::max(expected, chords.size() + chords.size() / 4 + 64);
+            if (chords.size() == chords.capacity()) {
+                std::size_t want = std::max<std::size_t>(64, chords.size() * 2);
+                constexpr std::size_t kEnoughText = 1 << 16;
+                if (at >= kEnoughText) {
+                    const double perByte = static_cast<double>(m_chordCount) / static_cast<double>(at);
+                    const auto expected = static_cast<std::size_t>(
+                        perByte * static_cast<double>(m_work.TextSize()) * 1.05 + 64);
+                    want = std::max(expected, chords.size() + chords.size() / 4 + 64);
+                }
+                // A block kept from an earlier list is taken whole when this text could fill it
+                // (a chord takes two bytes at least): the list then grows from the start in pages
+                // it has, rather than through blocks of its own that the heap would map afresh.
+                const std::size_t kept = detail::RecordStorage::KeptBytes() / sizeof(ChordRecord);
+                if (kept > want && kept <= m_work.TextSize() / 2)
+                    want = kept;
+                chords.reserve(want);
             }
-            chords.reserve(want);
-            chords.resize(chords.capacity());
+            // The records are made a few thousand at a time, just ahead of the scan: made all at
+            // once, a large list would go through memory twice, once made and once written.
+            chords.resize(std::min(chords.capacity(), chords.size() + kGrowth));
         }
         return chords[m_chordCount++];
     }
@@ -452,6 +467,9 @@ private:
         // A directive at the very end of a song ("Capo:") has an empty value: the sentinel that
         // follows the text is not part of the song.
         const std::size_t textEnd = m_work.TextSize();
+        // A tuning's value goes on over the note names or name words that follow on its line.
+        if (directive == Directive::Tuning && q < textEnd)
+            valueEnd = q + TuningValueLength(m_work.Slice(q, textEnd));
         std::string value(m_work.Slice(std::min(q, textEnd), std::min(valueEnd, textEnd)));
         switch (directive) {
         case Directive::Tempo:
@@ -462,6 +480,10 @@ private:
             break;
         case Directive::Capo:
             m_result.capo = std::move(value);
+            m_result.capoValue = TextSpan{std::min(q, textEnd), std::min(valueEnd, textEnd)};
+            break;
+        case Directive::Tuning:
+            m_result.tuning = std::move(value);
             break;
         case Directive::Strum:
             m_result.strumPatterns[std::string(word.substr(5))] = std::move(value);
@@ -536,11 +558,13 @@ private:
 void ScanSong(std::string_view text, SongAnalysis& analysis)
 {
     SongScanner(text, analysis).Run();
+    analysis.title = ReadSongTitle(text);
 }
 
 void ScanSong(std::string_view text, SongAnalysis& analysis, const ChordBatches& chords)
 {
     SongScanner(text, analysis, &chords).Run();
+    analysis.title = ReadSongTitle(text);
 }
 
 SongAnalysis ScanSong(std::string_view text)

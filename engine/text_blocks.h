@@ -29,7 +29,7 @@ enum : std::uint16_t
     kClassReturn = 4,
     kClassFollowsRoot = 8,     // MayFollowRootLetter
     kClassFirstShift = 4,      // 4 bits: the first letter of a directive name (t, c, s or p in either case)
-    kClassSecondShift = 8,     // 4 bits: a letter that may follow that first letter (e; a or h; t; i)
+    kClassSecondShift = 8,     // 4 bits: a letter that may follow that first letter (e or u; a or h; t; i)
     kClassRootLetter = 0x1000, // A to G
     kClassLowerRootLetter = 0x2000, // a to g
 };
@@ -63,6 +63,7 @@ constexpr std::array<std::uint16_t, 256> MakeByteClasses()
             bits |= 8 << kClassFirstShift;
             break;
         case 'e':
+        case 'u':
             bits |= 1 << kClassSecondShift;
             break;
         case 'a':
@@ -89,7 +90,7 @@ inline std::uint16_t RootLetterClass(unsigned char firstLetter)
 
 // What the scan looks for, besides the word ends: the root letters (firstLetter and the six
 // after it), the bytes that MayFollowRootLetter, and the first two letters of a directive name
-// (TE, CA, CH, ST or PI, in either case; the bit is on the first).
+// (TE, CA, CH, ST, PI or TU, in either case; the bit is on the first).
 struct ScanBits
 {
     std::uint64_t ends;

@@ -49,9 +49,10 @@ template <typename Member> constexpr NibbleTables MakeNibbleTables(Member member
     return t;
 }
 
-// The directive names begin with TE, CA, CH, ST or PI. Their second letters have low halves of
-// their own, so one table gives, for the low half of a second letter, the second letter and
-// another the first letter that goes with it (none for the other halves).
+// The directive names begin with TE, CA, CH, ST, PI or TU. The second letters of the first five
+// have low halves of their own, so one table gives, for the low half of a second letter, the
+// second letter and another the first letter that goes with it (none for the other halves). The
+// U of TU shares its low half with the E of TE and is compared on its own.
 struct PairTables
 {
     std::array<unsigned char, 32> second{};
@@ -135,8 +136,11 @@ FW_AVX2 inline std::uint32_t DirectivePairs(__m256i v, __m256i after)
     const __m256i foldedSecond = _mm256_or_si256(after, caseBit);
     const __m256i second = _mm256_shuffle_epi8(LoadTable(kPairTables.second), foldedSecond);
     const __m256i first = _mm256_shuffle_epi8(LoadTable(kPairTables.first), foldedSecond);
-    return Bits(
-        _mm256_and_si256(_mm256_cmpeq_epi8(second, foldedSecond), _mm256_cmpeq_epi8(first, foldedFirst)));
+    const __m256i tu = _mm256_and_si256(_mm256_cmpeq_epi8(foldedFirst, _mm256_set1_epi8('t')),
+                                        _mm256_cmpeq_epi8(foldedSecond, _mm256_set1_epi8('u')));
+    return Bits(_mm256_or_si256(
+        _mm256_and_si256(_mm256_cmpeq_epi8(second, foldedSecond), _mm256_cmpeq_epi8(first, foldedFirst)),
+        tu));
 }
 
 struct ScanHalf

@@ -5,10 +5,12 @@
 #include "chord_word.h"
 #include "text_blocks_vector.h"
 #include "text_path.h"
+#include "tuning.h"
 
 #include <array>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 namespace fw {
 namespace {
@@ -20,9 +22,14 @@ constexpr std::string_view kTransposeSentinel = "  PADDING  ";
 class Transposer
 {
 public:
-    Transposer(std::string_view text, int shift, const TransposeOptions& options, const LookupTable& table)
+    // `continuesLine`: the text begins within a line (after a Tuning line's value), whose rest is
+    // judged no chord line.
+    Transposer(std::string_view text, int shift, const TransposeOptions& options, const LookupTable& table,
+               bool continuesLine = false)
         : m_text(text), m_blocks(text, kTransposeSentinel), m_table(table), m_options(options)
     {
+        if (continuesLine)
+            m_judgedUntil = std::min(text.find('\n'), text.size());
         for (int cell = 0; cell < kCellCount; ++cell) {
             // Every copy of a row names the same notes; the first copy keeps cell + shift in the table.
             const int first = (IsMinorCell(cell) ? kFirstMinorCell : 0) + PitchClassOfCell(cell);
@@ -385,13 +392,29 @@ LineEnds LineEndsOf(std::string_view text)
 
 std::string TransposeText(std::string_view text, long long shift, const LookupTable& table)
 {
-    return Transposer(text, NormalizeShift(shift), TransposeOptions{}, table).Run();
+    return TransposeText(text, shift, TransposeOptions{}, table);
 }
 
 std::string TransposeText(std::string_view text, long long shift, const TransposeOptions& options,
                           const LookupTable& table)
 {
-    return Transposer(text, NormalizeShift(shift), options, table).Run();
+    const int n = NormalizeShift(shift);
+    const std::vector<TextSpan> kept = TuningValueSpans(text);
+    if (kept.empty())
+        return Transposer(text, n, options, table).Run();
+    // The text between the tuning values is transposed piece by piece: every piece begins at a
+    // word start and ends after a blank or colon, so its words are the words of the whole text.
+    // The rest of a Tuning line after its value is no chord line of its own.
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    std::size_t from = 0;
+    for (const TextSpan& span : kept) {
+        out += Transposer(text.substr(from, span.start - from), n, options, table, from > 0).Run();
+        out += text.substr(span.start, span.end - span.start);
+        from = span.end;
+    }
+    out += Transposer(text.substr(from), n, options, table, true).Run();
+    return out;
 }
 
 } // namespace fw

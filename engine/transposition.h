@@ -36,8 +36,9 @@ struct TransposeOptions
 // and leaves every other character as it is, except that each line feed comes out as CR LF.
 // Roots are recognised with `table` and written with the output names (C, C#, D, Eb, ...), so
 // a shift of 0 respells them; the lower-case table turns chords typed in lower case into the
-// standard names. Bass notes after a slash are rewritten like chords of their own. A name of
-// another length than the old one moves the rest of its line.
+// standard names. Bass notes after a slash are rewritten like chords of their own. The values of
+// Tuning lines (TuningValueSpans) are kept as they are: their note names are the guitar's strings,
+// not chords. A name of another length than the old one moves the rest of its line.
 std::string TransposeText(std::string_view text, long long shift,
                           const LookupTable& table = LookupTable::Normal());
 

@@ -1,5 +1,6 @@
-// The configuration file's line reader and entry rules, and the number and address conversions,
-// on any bytes: nothing crashes, and the results keep the rules' promises.
+// The configuration file's line reader and entry rules, the reader of whole files with its limits,
+// and the number and address conversions, on any bytes: nothing crashes, and the results keep the
+// rules' promises.
 #include "update/logic/config_file.h"
 #include "update/logic/config_numbers.h"
 #include "update/logic/update_address.h"
@@ -87,5 +88,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(address.path.empty() || address.host.empty() || address.path.front() == '/');
         fw::CorruptSizeMessage(whole, static_cast<long long>(each.size()));
     }
+
+    // The reader of whole files keeps its rules on any bytes, and gives the same in any pieces.
+    const fw::ConfigReader whole = fw::ReadConfigText(text);
+    if (text.size() > fw::kMaxConfigBytes)
+        Check(whole.TooLarge());
+    if (whole.TooLarge())
+        Check(whole.Entries().empty() && whole.Refused().empty());
+    Check(whole.Entries().size() <= fw::kMaxConfigEntries);
+    for (const fw::ConfigEntry& entry : whole.Entries()) {
+        Check(fw::IsConfigWritable(entry.name));
+        for (char c : entry.value)
+            Check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+        if (const auto range = fw::ConfigNumberRange(entry.name)) {
+            const long long number = fw::LeadingWholeNumber(entry.value);
+            Check(number >= range->min && number <= range->max);
+        }
+    }
+    fw::ConfigReader pieces;
+    for (std::size_t at = 0; at < text.size() && pieces.Append(text.substr(at, piece)); at += piece) {
+    }
+    pieces.Finish();
+    Check(pieces.TooLarge() == whole.TooLarge());
+    Check(pieces.Entries().size() == whole.Entries().size());
+    for (std::size_t i = 0; i < whole.Entries().size(); ++i)
+        Check(pieces.Entries()[i].name == whole.Entries()[i].name &&
+              pieces.Entries()[i].value == whole.Entries()[i].value);
+    Check(pieces.Refused().size() == whole.Refused().size());
+    Check(pieces.Dropped() == whole.Dropped());
     return 0;
 }

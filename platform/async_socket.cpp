@@ -106,6 +106,39 @@ int SocketErrorFromErrno(int posixError)
     }
 }
 
+std::string SocketErrorText(int error)
+{
+    switch (error) {
+    case WSAHOST_NOT_FOUND:
+        return "host not found";
+    case WSATRY_AGAIN:
+        return "the host name could not be looked up now";
+    case WSANO_RECOVERY:
+        return "the name server failed";
+    default:
+        break;
+    }
+    // The system's words for the errno that the number stands for.
+    int posix = 0;
+    if (error > kUnmappedSocketErrorBase)
+        posix = error - kUnmappedSocketErrorBase;
+    for (int candidate = 1; posix == 0 && candidate < 200; ++candidate) {
+        if (SocketErrorFromErrno(candidate) == error)
+            posix = candidate;
+    }
+    if (posix == 0)
+        return "error " + std::to_string(error);
+    std::string text = std::strerror(posix);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
+bool IsLookupError(int error)
+{
+    return error == WSAHOST_NOT_FOUND || error == WSATRY_AGAIN || error == WSANO_RECOVERY;
+}
+
 int GetLastSocketError()
 {
     return t_lastError;

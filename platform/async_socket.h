@@ -61,6 +61,14 @@ inline constexpr int SOCKET_ERROR = -1;
 // The Windows Sockets number of a POSIX errno.
 int SocketErrorFromErrno(int posixError);
 
+// The words for an error number of this layer, in lower case, as a message goes on after a
+// colon: "connection refused", "host not found", "network is unreachable"; "error N" for a
+// number it does not know.
+std::string SocketErrorText(int error);
+
+// True for the numbers of a host name that could not be looked up.
+bool IsLookupError(int error);
+
 // The error of the calling thread's last failed socket operation (0 when none failed yet).
 int GetLastSocketError();
 void SetLastSocketError(int error);

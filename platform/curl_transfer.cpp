@@ -1,6 +1,7 @@
 #include "curl_transfer.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace fw::platform {
 
@@ -31,6 +32,9 @@ CurlTransfer::CurlTransfer(const InternetOptions& options) : m_options(options)
     curl_easy_setopt(m_easy, CURLOPT_ACCEPTTIMEOUT_MS, 1000L * std::max(1, options.connectTimeoutSeconds));
     if (!options.agent.empty())
         curl_easy_setopt(m_easy, CURLOPT_USERAGENT, options.agent.c_str());
+    // Trusted besides the system's store (whose folder stays in use).
+    if (const char* extra = std::getenv(kExtraCaFileVariable); extra != nullptr && *extra != '\0')
+        curl_easy_setopt(m_easy, CURLOPT_CAINFO, extra);
 }
 
 CurlTransfer::~CurlTransfer()
@@ -47,15 +51,18 @@ size_t CurlTransfer::OnBody(char* data, size_t size, size_t count, void* self)
 {
     auto* transfer = static_cast<CurlTransfer*>(self);
     transfer->m_progress = true;
+    transfer->m_periodBytes += size * count;
     if (transfer->m_body)
         transfer->m_body(std::string_view(data, size * count));
-    return size * count;
+    // Fewer bytes than given end the transfer.
+    return transfer->m_cancelRequested ? 0 : size * count;
 }
 
 size_t CurlTransfer::OnHeader(char* data, size_t size, size_t count, void* self)
 {
     auto* transfer = static_cast<CurlTransfer*>(self);
     transfer->m_progress = true;
+    transfer->m_periodBytes += size * count;
     if (transfer->m_header)
         transfer->m_header(std::string_view(data, size * count));
     return size * count;
@@ -77,11 +84,17 @@ bool CurlTransfer::Start()
     m_started = true;
     m_done = false;
     m_stalled = false;
+    m_deadlinePassed = false;
+    m_cancelRequested = false;
+    m_cancelled = false;
     m_result = CURLE_OK;
     m_wasConnected = false;
     m_connectedSeen = false;
     m_clockFromConnection = false;
     m_lastProgress = std::chrono::steady_clock::now();
+    m_startedAt = m_lastProgress;
+    m_periodRunning = false;
+    m_periodBytes = 0;
     return true;
 }
 
@@ -103,6 +116,11 @@ bool CurlTransfer::Connected() const
 
 void CurlTransfer::Step()
 {
+    if (m_cancelRequested || (m_options.cancelled && *m_options.cancelled)) {
+        m_cancelled = true;
+        Finish(CURLE_ABORTED_BY_CALLBACK);
+        return;
+    }
     int running = 0;
     m_progress = false;
     if (curl_multi_perform(m_multi, &running) != CURLM_OK) {
@@ -112,6 +130,7 @@ void CurlTransfer::Step()
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(m_multi, &queued)) {
         if (message->msg == CURLMSG_DONE && message->easy_handle == m_easy) {
+            m_cancelled = m_cancelRequested;
             Finish(message->data.result);
             return;
         }
@@ -136,6 +155,30 @@ void CurlTransfer::Step()
         Finish(CURLE_OPERATION_TIMEDOUT);
         return;
     }
+    if (m_options.deadlineSeconds > 0 &&
+        now - m_startedAt >= std::chrono::seconds(m_options.deadlineSeconds)) {
+        m_deadlinePassed = true;
+        Finish(CURLE_OPERATION_TIMEDOUT);
+        return;
+    }
+    // The floor: each whole stall period from the connection on brings enough bytes.
+    if (m_options.stallFloorBytes == 0 || !m_wasConnected)
+        return;
+    if (!m_periodRunning) {
+        m_periodRunning = true;
+        m_periodStart = now;
+        m_periodBytes = 0;
+        return;
+    }
+    if (now - m_periodStart >= std::chrono::seconds(std::max(1, m_options.stallTimeoutSeconds))) {
+        if (m_periodBytes < m_options.stallFloorBytes) {
+            m_stalled = true;
+            Finish(CURLE_OPERATION_TIMEDOUT);
+            return;
+        }
+        m_periodStart = now;
+        m_periodBytes = 0;
+    }
 }
 
 void CurlTransfer::RunUntil(const std::function<bool()>& ready)
@@ -156,8 +199,16 @@ void CurlTransfer::RunToEnd()
 
 std::string CurlTransfer::ErrorText() const
 {
+    if (m_cancelled)
+        return "The transfer was stopped";
+    if (m_stalled && m_periodRunning && m_periodBytes > 0)
+        return "Timeout was reached: only " + std::to_string(m_periodBytes) + " bytes received in " +
+               std::to_string(m_options.stallTimeoutSeconds) + " seconds";
     if (m_stalled)
         return "Timeout was reached: no data received for " + std::to_string(m_options.stallTimeoutSeconds) +
+               " seconds";
+    if (m_deadlinePassed)
+        return "Timeout was reached: not done within " + std::to_string(m_options.deadlineSeconds) +
                " seconds";
     const std::string detail = m_errorBuffer;
     const std::string words = curl_easy_strerror(m_result);

@@ -3,6 +3,7 @@
 #include "internet_client.h"
 
 #include <chrono>
+#include <cstdint>
 #include <curl/curl.h>
 #include <functional>
 #include <string>
@@ -36,13 +37,23 @@ public:
     void RunUntil(const std::function<bool()>& ready);
     // Drives the transfer to its end.
     void RunToEnd();
+    // Ends the transfer from within a sink: it finishes as failed at the next step.
+    void Cancel() { m_cancelRequested = true; }
 
     bool Done() const { return m_done; }
     // The transfer's result once Done(); CURLE_OPERATION_TIMEDOUT after a stall.
     CURLcode Result() const { return m_result; }
     bool Stalled() const { return m_stalled; }
+    // True when the options' deadline ended the transfer.
+    bool DeadlinePassed() const { return m_deadlinePassed; }
+    // True when Cancel or the options' cancel flag ended the transfer.
+    bool Cancelled() const { return m_cancelled; }
+    // The bytes of the stall period that was found short of the options' floor.
+    std::uint64_t StallPeriodBytes() const { return m_periodBytes; }
     // True once a connection to the server was made.
     bool Connected() const;
+    // True once the connection was ready for the request (after a TLS handshake, for HTTPS).
+    bool Ready() const { return m_connectedSeen; }
     // libcurl's own words for the failure, with the detail it gave.
     std::string ErrorText() const;
 
@@ -59,6 +70,10 @@ private:
     bool m_started = false;
     bool m_done = false;
     bool m_stalled = false;
+    bool m_deadlinePassed = false;
+    std::chrono::steady_clock::time_point m_startedAt;
+    bool m_cancelRequested = false;
+    bool m_cancelled = false;
     CURLcode m_result = CURLE_OK;
     Sink m_body;
     Sink m_header;
@@ -67,6 +82,9 @@ private:
     bool m_connectedSeen = false;
     bool m_clockFromConnection = false;
     std::chrono::steady_clock::time_point m_lastProgress;
+    bool m_periodRunning = false;
+    std::chrono::steady_clock::time_point m_periodStart;
+    std::uint64_t m_periodBytes = 0;
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
 };
 

@@ -1,10 +1,12 @@
 #include "internet_client.h"
 
 #include "curl_transfer.h"
+#include "new_file.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <string_view>
 #include <system_error>
@@ -185,7 +187,9 @@ public:
 
     InternetStatus Status() const override
     {
-        return Broken() ? InternetStatus::ReadError : InternetStatus::Ok;
+        if (!Broken())
+            return InternetStatus::Ok;
+        return m_transfer.DeadlinePassed() ? InternetStatus::DeadlinePassed : InternetStatus::ReadError;
     }
 
     int StatusCode() const override { return m_statusCode; }
@@ -301,41 +305,68 @@ public:
     bool GetFile(const std::string& path, const std::filesystem::path& localFile,
                  std::string& errorText) override
     {
-        // The file arrives beside its destination under a name of its own and replaces the
-        // destination only when it is whole.
-        std::filesystem::path temporary = localFile;
-        temporary += ".part" + std::to_string(::getpid());
-        m_output = std::fopen(temporary.c_str(), "wb");
-        if (m_output == nullptr) {
-            errorText = "Cannot create " + localFile.string() + ": " + std::generic_category().message(errno);
+        int localError = 0;
+        return Fetch(path, localFile, true, errorText, localError);
+    }
+
+    bool GetNewFile(const std::string& path, const std::filesystem::path& localFile, std::string& errorText,
+                    int& localError) override
+    {
+        return Fetch(path, localFile, false, errorText, localError);
+    }
+
+private:
+    // The file arrives beside its destination under a name of its own and takes the
+    // destination's place only when it is whole.
+    bool Fetch(const std::string& path, const std::filesystem::path& localFile, bool replace,
+               std::string& errorText, int& localError)
+    {
+        localError = 0;
+        std::filesystem::path temporary;
+        const int fd = CreateTemporaryBeside(localFile, temporary, localError);
+        if (fd < 0) {
+            errorText =
+                "Cannot create " + localFile.string() + ": " + std::generic_category().message(localError);
             return false;
         }
-        m_writeFailed = false;
+        m_output = ::fdopen(fd, "wb");
+        if (m_output == nullptr) {
+            localError = errno;
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            errorText =
+                "Cannot create " + localFile.string() + ": " + std::generic_category().message(localError);
+            return false;
+        }
+        m_writeError = 0;
         CURL* easy = m_transfer.Handle();
         const std::string url = m_base + "/" + FtpUrlPath(path);
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         bool ok = Run();
-        if (!ok)
+        if (!ok && m_writeError == 0)
             errorText = m_transfer.ErrorText();
-        const bool closed = CloseOutput();
-        if (ok && (m_writeFailed || !closed)) {
-            errorText = "Cannot write " + localFile.string();
+        const int closeError = CloseOutput();
+        if (m_writeError == 0)
+            m_writeError = closeError;
+        if (m_writeError != 0) {
+            localError = m_writeError;
+            errorText =
+                "Cannot write " + localFile.string() + ": " + std::generic_category().message(localError);
             ok = false;
         }
-        std::error_code ec;
         if (ok) {
-            std::filesystem::rename(temporary, localFile, ec);
-            if (ec) {
-                errorText = "Cannot replace " + localFile.string() + ": " + ec.message();
+            localError = PublishFile(temporary, localFile, replace);
+            if (localError != 0) {
+                errorText = (replace ? "Cannot replace " : "Cannot create ") + localFile.string() + ": " +
+                            std::generic_category().message(localError);
                 ok = false;
             }
         }
         if (!ok)
-            std::filesystem::remove(temporary, ec);
+            ::unlink(temporary.c_str());
         return ok;
     }
 
-private:
     bool Run()
     {
         if (!m_transfer.Start())
@@ -348,20 +379,27 @@ private:
     {
         if (m_collectListing) {
             m_listing.append(bytes);
-        } else if (m_output != nullptr) {
-            if (std::fwrite(bytes.data(), 1, bytes.size(), m_output) != bytes.size())
-                m_writeFailed = true;
+        } else if (m_output != nullptr && m_writeError == 0) {
+            if (std::fwrite(bytes.data(), 1, bytes.size(), m_output) != bytes.size()) {
+                // A full disk ends the transfer at once instead of letting it run on for nothing.
+                m_writeError = errno != 0 ? errno : EIO;
+                m_transfer.Cancel();
+            }
         }
     }
 
-    bool CloseOutput()
+    // 0 or the errno value of a failed flush, sync or close.
+    int CloseOutput()
     {
         if (m_output == nullptr)
-            return true;
-        const bool ok = std::fflush(m_output) == 0 && ::fsync(::fileno(m_output)) == 0;
-        const bool closed = std::fclose(m_output) == 0;
+            return 0;
+        int error = 0;
+        if (std::fflush(m_output) != 0 || ::fsync(::fileno(m_output)) != 0)
+            error = errno;
+        if (std::fclose(m_output) != 0 && error == 0)
+            error = errno;
         m_output = nullptr;
-        return ok && closed;
+        return error;
     }
 
     CurlTransfer m_transfer;
@@ -370,7 +408,7 @@ private:
     std::string m_listing;
     bool m_collectListing = false;
     std::FILE* m_output = nullptr;
-    bool m_writeFailed = false;
+    int m_writeError = 0;
 };
 
 class CurlInternetClient : public IInternetClient

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -22,6 +24,8 @@ enum class InternetStatus
     CannotSend,   // the server could not be reached: name not resolved, refused, connect timed out
     NoResponse,   // connected, but no HTTP response came (closed, stalled or garbled before its headers)
     ReadError,    // the response began, then the transfer broke off (reset, stall, short body)
+    // The response began but was not whole by the deadline (InternetOptions::deadlineSeconds).
+    DeadlinePassed,
 };
 
 struct InternetOptions
@@ -31,7 +35,21 @@ struct InternetOptions
     int connectTimeoutSeconds = 10;
     // A transfer with no byte received for this long is abandoned.
     int stallTimeoutSeconds = 30;
+    // Set by another thread to stop the client's calls: a running transfer gives up within a
+    // tenth of a second, as a failed one.
+    std::shared_ptr<const std::atomic<bool>> cancelled;
+    // A transfer not done this long after it started is abandoned, however its bytes trickle in;
+    // 0: no deadline. Counted on the wall clock, pauses between reads included.
+    int deadlineSeconds = 0;
+    // With a floor, a transfer is also abandoned when a whole stall period after the connection
+    // brings fewer bytes than this, so that a byte now and then cannot keep it running.
+    std::uint64_t stallFloorBytes = 0;
 };
+
+// The variable that names an extra file of trusted certificate authorities (PEM), used besides
+// the system's store by every HTTPS transfer. It is for tests, which make an authority of their
+// own; the settings cannot name one, as the configuration file may write any setting.
+inline constexpr const char* kExtraCaFileVariable = "FRETWISE_EXTRA_CA_FILE";
 
 // The time-outs that InternetOptions starts with. Tests shorten them; the program never does.
 void SetDefaultInternetTimeouts(int connectSeconds, int stallSeconds);
@@ -66,7 +84,8 @@ public:
     virtual bool ReadLine(std::string& line) = 0;
     // Up to `size` bytes; 0 at the end of the body or when the transfer broke off.
     virtual std::size_t Read(char* buffer, std::size_t size) = 0;
-    // ReadError once a read has found that the transfer broke off, else Ok.
+    // ReadError once a read has found that the transfer broke off (DeadlinePassed when the
+    // deadline ended it), else Ok.
     virtual InternetStatus Status() const = 0;
     virtual int StatusCode() const = 0;
 };
@@ -89,10 +108,17 @@ public:
     virtual ~IFtpConnection() = default;
     // True when a fresh listing of the path's folder holds the path's file name.
     virtual bool FileListed(const std::string& path) = 0;
-    // Fetches the remote file into `localFile`. The local file is replaced only once the whole
-    // file has arrived; on failure it stays as it was, and `errorText` tells why.
+    // Fetches the remote file into `localFile`. The file arrives in a temporary file beside it
+    // (platform/new_file.h: a name nobody can plant a link at) and replaces the local file only
+    // once it is whole; on failure the local file stays as it was, and `errorText` tells why.
     virtual bool GetFile(const std::string& path, const std::filesystem::path& localFile,
                          std::string& errorText) = 0;
+    // The same for a file that must be new: it takes the name `localFile` only when nothing of
+    // that name is there, and never replaces or writes through what is. On failure `localError`
+    // is the errno value of a local failure (the temporary file, the disk, the name taken), or 0
+    // when the transfer itself failed.
+    virtual bool GetNewFile(const std::string& path, const std::filesystem::path& localFile,
+                            std::string& errorText, int& localError) = 0;
 };
 
 class IInternetClient

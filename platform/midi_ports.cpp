@@ -324,29 +324,48 @@ double GainOf(std::uint32_t volume)
     return kFullGain * (left + right) / (2.0 * 0xFFFF);
 }
 
+std::mutex g_failureMutex;
+std::string g_lastFailure;
+
+void SetLastFailure(std::string text)
+{
+    std::lock_guard lock(g_failureMutex);
+    g_lastFailure = std::move(text);
+}
+
 class SynthPort : public OpenPort
 {
 public:
     explicit SynthPort(const BuiltInSynthSettings& config)
     {
         m_settings = new_fluid_settings();
-        if (m_settings == nullptr)
+        if (m_settings == nullptr) {
+            m_failure = "the synthesizer could not start";
             return;
+        }
         // Only the samples of the instruments chosen are loaded, not the whole font.
         fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
         fluid_settings_setstr(m_settings, "audio.file.name", config.audioFile.c_str());
         m_synth = new_fluid_synth(m_settings);
-        if (m_synth == nullptr || fluid_synth_sfload(m_synth, config.soundFont.c_str(), 1) == FLUID_FAILED)
+        if (m_synth == nullptr || fluid_synth_sfload(m_synth, config.soundFont.c_str(), 1) == FLUID_FAILED) {
+            m_failure = "cannot load the sound font " + config.soundFont;
             return;
+        }
         ShortenReleases();
         fluid_synth_set_gain(m_synth, static_cast<float>(GainOf(g_synthVolume.load())));
+        std::string tried;
         if (config.audioDriver == "auto") {
-            for (std::string_view driver : kAutoDrivers)
+            for (std::string_view driver : kAutoDrivers) {
+                tried += (tried.empty() ? "" : ", ") + std::string(driver);
                 if (StartDriver(std::string(driver)))
                     break;
+            }
         } else {
+            tried = config.audioDriver;
             StartDriver(config.audioDriver);
         }
+        if (m_driver == nullptr)
+            m_failure = "no audio output opened (tried " + tried + ")";
     }
 
     ~SynthPort() override
@@ -361,6 +380,7 @@ public:
     }
 
     bool Valid() const { return m_driver != nullptr; }
+    const std::string& Failure() const { return m_failure; }
 
     int Send(std::uint32_t message) override
     {
@@ -431,6 +451,7 @@ private:
     fluid_settings_t* m_settings = nullptr;
     fluid_synth_t* m_synth = nullptr;
     fluid_audio_driver_t* m_driver = nullptr;
+    std::string m_failure;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -501,8 +522,10 @@ int MidiOutOpen(MidiOutHandle& handle, int port)
         const auto index = static_cast<std::size_t>(port);
         if (index < ports.size()) {
             auto connection = std::make_unique<SequencerPort>(sequencer, ports[index]);
-            if (!connection->Valid())
+            if (!connection->Valid()) {
+                SetLastFailure(ports[index].name + ": the port cannot be connected to");
                 return EIO;
+            }
             opened = std::move(connection);
         } else if (index == ports.size()) {
             lock.unlock(); // loading the sound font takes a while
@@ -512,17 +535,27 @@ int MidiOutOpen(MidiOutHandle& handle, int port)
                 settings = g_synthSettings;
             }
             auto synth = std::make_unique<SynthPort>(settings);
-            if (!synth->Valid())
+            if (!synth->Valid()) {
+                SetLastFailure(std::string(kBuiltInSynthName) + ": " + synth->Failure());
                 return EIO;
+            }
             opened = std::move(synth);
         } else {
+            SetLastFailure("no MIDI output port " + std::to_string(port));
             return ENODEV;
         }
     }
+    SetLastFailure({});
     std::lock_guard lock(g_handlesMutex);
     handle = ++g_lastHandle == 0 ? ++g_lastHandle : g_lastHandle;
     g_handles.emplace(handle, std::move(opened));
     return 0;
+}
+
+std::string MidiOutLastOpenFailure()
+{
+    std::lock_guard lock(g_failureMutex);
+    return g_lastFailure;
 }
 
 int MidiOutShortMsg(MidiOutHandle handle, std::uint32_t message)

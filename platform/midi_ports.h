@@ -72,6 +72,10 @@ void SetBuiltInSynthSettings(const BuiltInSynthSettings& settings);
 // from whichever thread the library reports on; with an empty handler they are dropped. Standard
 // error is left to the program's own failures.
 using LibraryMessageHandler = std::function<void(const std::string& message)>;
+// Why the last MidiOutOpen that failed did (which port, and for the built-in synthesizer the
+// sound font it could not load or the audio outputs it tried); empty after one that worked.
+std::string MidiOutLastOpenFailure();
+
 void SetLibraryMessageHandler(LibraryMessageHandler handler);
 
 // The technology of a sequencer port from its type bits (SND_SEQ_PORT_TYPE_...): a synthesizer

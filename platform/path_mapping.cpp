@@ -41,15 +41,25 @@ std::string WithSlashes(std::string_view text)
     return out;
 }
 
+// Relative values are invalid by the XDG rules and are ignored, as every desktop program does.
+std::filesystem::path XdgFolder(const char* variable, const char* fallback)
+{
+    const char* xdg = std::getenv(variable);
+    std::filesystem::path base =
+        xdg && xdg[0] == '/' ? std::filesystem::path(xdg) : HomeFolder() / ".local" / fallback;
+    return base / "fretwise";
+}
+
 } // namespace
 
 std::filesystem::path DataFolder()
 {
-    // Relative values are invalid by the XDG rules and are ignored, as every desktop program does.
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    std::filesystem::path base =
-        xdg && xdg[0] == '/' ? std::filesystem::path(xdg) : HomeFolder() / ".local" / "share";
-    return base / "fretwise";
+    return XdgFolder("XDG_DATA_HOME", "share");
+}
+
+std::filesystem::path StateFolder()
+{
+    return XdgFolder("XDG_STATE_HOME", "state");
 }
 
 bool IsDriveRooted(std::string_view path)
@@ -61,12 +71,17 @@ bool IsDriveRooted(std::string_view path)
 
 std::filesystem::path MapPath(std::string_view windowsPath)
 {
+    return MapPath(windowsPath, DataFolder());
+}
+
+std::filesystem::path MapPath(std::string_view windowsPath, const std::filesystem::path& driveRoot)
+{
     if (!IsDriveRooted(windowsPath))
         return WithSlashes(windowsPath);
     std::string_view rest = HasDrive(windowsPath) ? windowsPath.substr(2) : windowsPath;
     while (!rest.empty() && IsSeparator(rest.front()))
         rest.remove_prefix(1);
-    std::filesystem::path mapped = DataFolder();
+    std::filesystem::path mapped = driveRoot;
     if (!rest.empty())
         mapped /= WithSlashes(rest);
     return mapped;

@@ -11,6 +11,11 @@ namespace fw::platform {
 // environment on every call; never creates anything.
 std::filesystem::path DataFolder();
 
+// The program's state folder, where its log lies: $XDG_STATE_HOME/fretwise, or
+// ~/.local/state/fretwise when XDG_STATE_HOME is unset or not an absolute path. Read from the
+// environment on every call; never creates anything.
+std::filesystem::path StateFolder();
+
 // True when `path` names something on a drive root: it holds a drive ("C:", "C:\x", "C:x") or
 // begins with a single backslash ("\FRW.log"). Such paths lie under DataFolder().
 bool IsDriveRooted(std::string_view path);
@@ -23,5 +28,8 @@ bool IsDriveRooted(std::string_view path);
 //   a network path "\\server\share\x" becomes "//server/share/x".
 // Pure text work: never touches the file system.
 std::filesystem::path MapPath(std::string_view windowsPath);
+// The same with drive-rooted paths under `driveRoot` instead of the data folder (the log's files
+// lie under StateFolder()).
+std::filesystem::path MapPath(std::string_view windowsPath, const std::filesystem::path& driveRoot);
 
 } // namespace fw::platform

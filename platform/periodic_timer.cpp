@@ -7,8 +7,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <pthread.h>
-#include <sched.h>
 #include <sys/prctl.h>
 #include <thread>
 
@@ -25,8 +23,9 @@ constexpr unsigned kPeriodMax = 1000000;
 class PeriodicTimer
 {
 public:
-    PeriodicTimer(unsigned intervalMs, std::function<void()> callback)
-        : m_state(std::make_shared<State>(std::chrono::milliseconds(intervalMs), std::move(callback)))
+    PeriodicTimer(unsigned intervalMs, std::function<void()> callback, TimerPriorityHandler onPriority)
+        : m_state(std::make_shared<State>(std::chrono::milliseconds(intervalMs), std::move(callback),
+                                          std::move(onPriority)))
     {
         m_thread = std::thread([state = m_state] { Run(*state); });
     }
@@ -51,13 +50,15 @@ public:
 private:
     struct State
     {
-        State(Clock::duration interval, std::function<void()> callback)
-            : start(Clock::now()), interval(interval), callback(std::move(callback))
+        State(Clock::duration interval, std::function<void()> callback, TimerPriorityHandler onPriority)
+            : start(Clock::now()), interval(interval), callback(std::move(callback)),
+              onPriority(std::move(onPriority))
         {}
         // Deadlines count from the moment the timer was asked for, not from when its thread ran.
         const Clock::time_point start;
         const Clock::duration interval;
         const std::function<void()> callback;
+        const TimerPriorityHandler onPriority;
         std::mutex mutex;
         std::condition_variable wake;
         bool stopping = false;
@@ -65,12 +66,12 @@ private:
 
     static void Run(State& state)
     {
-        // Wake-ups as close to the deadline as the kernel allows, and ahead of ordinary work
-        // where the process may raise its priority (without the right it simply stays normal).
+        // Wake-ups as close to the deadline as the kernel allows, and ahead of ordinary work as
+        // far as the system lets the user go.
         prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-        sched_param param{};
-        param.sched_priority = 1;
-        pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+        const PriorityGranted granted = RaiseThreadPriority();
+        if (state.onPriority)
+            state.onPriority(granted);
 
         const Clock::time_point start = state.start;
         long long k = 1;
@@ -116,13 +117,14 @@ int EndTimerPeriod(unsigned periodMs)
     return BeginTimerPeriod(periodMs);
 }
 
-TimerId SetPeriodicTimer(unsigned intervalMs, unsigned /*resolutionMs*/, std::function<void()> callback)
+TimerId SetPeriodicTimer(unsigned intervalMs, unsigned /*resolutionMs*/, std::function<void()> callback,
+                         TimerPriorityHandler onPriority)
 {
     if (intervalMs == 0 || !callback)
         return 0;
     std::lock_guard lock(g_timersMutex);
     try {
-        auto timer = std::make_unique<PeriodicTimer>(intervalMs, std::move(callback));
+        auto timer = std::make_unique<PeriodicTimer>(intervalMs, std::move(callback), std::move(onPriority));
         const TimerId id = ++g_lastId == 0 ? ++g_lastId : g_lastId;
         g_timers.emplace(id, std::move(timer));
         return id;

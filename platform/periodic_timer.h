@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/thread_priority.h"
+
 #include <functional>
 
 // The system's periodic timer: a resolution range, a period requested while timing matters, and
@@ -25,10 +27,15 @@ int EndTimerPeriod(unsigned periodMs);
 // A running periodic timer; 0 is none.
 using TimerId = unsigned;
 
+// Receives what a timer thread's raise got, on that thread, before its first tick; it must return
+// quickly.
+using TimerPriorityHandler = std::function<void(const PriorityGranted& granted)>;
+
 // Starts calling `callback` every `intervalMs` milliseconds (1 or more), the first time one
-// interval from now. `resolutionMs` 0 asks for the best the system can do. Returns 0 when the
-// timer cannot be made.
-TimerId SetPeriodicTimer(unsigned intervalMs, unsigned resolutionMs, std::function<void()> callback);
+// interval from now. `resolutionMs` 0 asks for the best the system can do. `onPriority`, when
+// given, hears what the timer's thread got. Returns 0 when the timer cannot be made.
+TimerId SetPeriodicTimer(unsigned intervalMs, unsigned resolutionMs, std::function<void()> callback,
+                         TimerPriorityHandler onPriority = {});
 
 // Stops a timer. On return no call of its callback is running or will start, unless it is called
 // from the callback itself, which then finishes and is the last. 0 on success, an error for an

@@ -102,6 +102,22 @@ int RegSetValue(const RegistryKey& key, std::string_view name, std::string_view 
     });
 }
 
+int RegSetValues(const RegistryKey& key, const std::vector<std::pair<std::string, std::string>>& values)
+{
+    if (!key.IsOpen())
+        return EBADF;
+    for (const auto& [name, data] : values)
+        if (data.find('\0') != std::string::npos || name.find('\0') != std::string::npos)
+            return EINVAL;
+    const std::string path = key.Path();
+    return UpdateRegistryFile(RegistryFilePath(), [&](RegistryDocument& doc, bool& changed) {
+        changed = false;
+        for (const auto& [name, data] : values)
+            changed = SetValue(doc, path, name, data) || changed;
+        return 0;
+    });
+}
+
 int RegDeleteValue(const RegistryKey& key, std::string_view name)
 {
     if (!key.IsOpen())

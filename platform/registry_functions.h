@@ -44,6 +44,10 @@ int RegQueryValue(const RegistryKey& key, std::string_view name, std::string& da
 int RegGetValue(std::string_view path, std::string_view name, std::string& data, std::size_t maxBytes);
 // Writes a value's text, which may hold any byte but NUL (EINVAL).
 int RegSetValue(const RegistryKey& key, std::string_view name, std::string_view data);
+// Writes several values of the key in one change of the file (one read, one write, one rename), in
+// order, so that a later value of a name replaces an earlier one. EINVAL, with nothing written,
+// when a name or a text holds NUL.
+int RegSetValues(const RegistryKey& key, const std::vector<std::pair<std::string, std::string>>& values);
 // Deletes a value; ENOENT when the key has no such value.
 int RegDeleteValue(const RegistryKey& key, std::string_view name);
 // The key's value names in the order the file holds them.

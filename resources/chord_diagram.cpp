@@ -12,11 +12,6 @@ using namespace platform;
 
 namespace {
 
-QColor DiscColor(int id)
-{
-    return id == IDI_TOP ? QColor(0, 100, 0) : QColor(139, 0, 0);
-}
-
 // A disc on a 32 x 32 grid scaled into `rect`: shaded from a highlight at the upper left, with a
 // darker rim.
 void PaintDisc(QPainter& painter, const QRectF& rect, const QColor& color)
@@ -71,7 +66,7 @@ const DialogTemplate& ChordDiagramDialog()
         QStringLiteral("Comic Sans MS"),
         10,
         141,
-        134,
+        164,
         kDialogTopmost,
         {
             Control(ControlKind::Static, IDC_CHORD_TITLE, "C maj", 0, 4, 141, 10, kCentered),
@@ -79,15 +74,24 @@ const DialogTemplate& ChordDiagramDialog()
             Control(ControlKind::DropListCombo, IDC_CHORD_VARIATION, "", 74, 104, 58, 150, kVScroll),
             Control(ControlKind::Static, IDC_FINGER_STRETCH_LABEL, "Finger Stretch : ", 6, 121, 68, 10),
             Control(ControlKind::DropListCombo, IDC_FINGER_STRETCH, "", 74, 119, 58, 70, kVScroll),
+            // The tuning: a name from the list, or six notes typed in.
+            Control(ControlKind::Static, IDC_TUNING_LABEL, "Tuning : ", 6, 136, 68, 10),
+            Control(ControlKind::DropDownCombo, IDC_TUNING, "", 74, 134, 58, 120, kVScroll),
+            Control(ControlKind::CheckBox, IDC_LEFT_HANDED, "Left-handed", 6, 150, 126, 10),
         }};
     return dialog;
+}
+
+QColor DiagramDiscColor(int id)
+{
+    return id == IDI_TOP ? QColor(0, 100, 0) : QColor(139, 0, 0);
 }
 
 QIcon DiagramIcon(int id)
 {
     if (id != IDI_TOP && id != IDI_FRETTED)
         return QIcon();
-    return QIcon(new DiscEngine(DiscColor(id)));
+    return QIcon(new DiscEngine(DiagramDiscColor(id)));
 }
 
 QPixmap DiagramIconPixmap(int id, qreal devicePixelRatio)

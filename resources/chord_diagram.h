@@ -2,6 +2,7 @@
 
 #include "platform/window/dialog_template.h"
 
+#include <QColor>
 #include <QIcon>
 #include <QPixmap>
 
@@ -15,6 +16,8 @@ const platform::DialogTemplate& ChordDiagramDialog();
 // (sharp at any screen scale and in SVG). Both are discs on a transparent 32 x 32 square. A null
 // icon for any other id.
 QIcon DiagramIcon(int id);
+// The colour of the disc of icon 145 or 146, which its shading lightens and darkens.
+QColor DiagramDiscColor(int id);
 // The same icon as a pixmap of 32 x 32 device-independent pixels, rendered at the given pixel ratio.
 QPixmap DiagramIconPixmap(int id, qreal devicePixelRatio = 4.0);
 

@@ -5,8 +5,10 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPolygonF>
 #include <functional>
 #include <map>
@@ -14,22 +16,35 @@
 namespace fw::res {
 namespace {
 
-const QColor kInk(40, 40, 48);
+const QColor kDarkInk(40, 40, 48);
+const QColor kLightInk(226, 226, 232);
+// The lines of the toolbar's pictures: dark ink on a light desktop, light ink on a dark one, so
+// that pictures drawn in lines alone stay visible.
+QColor g_ink = kDarkInk;
+
+void ChooseInk()
+{
+    const QColor window = QGuiApplication::palette().color(QPalette::Active, QPalette::Window);
+    g_ink = window.lightnessF() < 0.5 ? kLightInk : kDarkInk;
+}
 const QColor kPaper(252, 252, 246);
 const QColor kWood(176, 112, 56);
 const QColor kGreen(0, 100, 0);
 const QColor kRed(139, 0, 0);
+// The red of the Mask A's picture on a dark desktop.
+const QColor kLightRed(255, 120, 110);
 const QColor kBlue(40, 90, 170);
 
 // Draws on a 16 x 16 grid, rendered at twice the size so the images stay sharp when scaled.
 QPixmap Draw(const std::function<void(QPainter&)>& paint, int size = 16)
 {
+    ChooseInk();
     QPixmap pixmap(size * 2, size * 2);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(2, 2);
-    p.setPen(QPen(kInk, 1.0));
+    p.setPen(QPen(g_ink, 1.0));
     paint(p);
     return pixmap;
 }
@@ -62,7 +77,7 @@ void Text(QPainter& p, QRectF r, const QString& text, double pixelSize, const QC
     p.setFont(font);
     p.setPen(color);
     p.drawText(r, Qt::AlignCenter, text);
-    p.setPen(kInk);
+    p.setPen(g_ink);
 }
 
 void Triangle(QPainter& p, QPointF a, QPointF b, QPointF c, const QColor& fill)
@@ -75,9 +90,9 @@ void Magnifier(QPainter& p, QPointF centre, double radius)
 {
     p.setBrush(QColor(200, 225, 255));
     p.drawEllipse(centre, radius, radius);
-    p.setPen(QPen(kInk, 2.0, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(g_ink, 2.0, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(centre + QPointF(radius * 0.7, radius * 0.7), centre + QPointF(radius * 1.8, radius * 1.8));
-    p.setPen(QPen(kInk, 1.0));
+    p.setPen(QPen(g_ink, 1.0));
 }
 
 QPixmap ButtonPixmap(int id)
@@ -150,8 +165,8 @@ QPixmap ButtonPixmap(int id)
         return Draw([](QPainter& p) {
             Triangle(p, QPointF(4, 1.5), QPointF(7.5, 6.5), QPointF(0.5, 6.5), kGreen);
             Triangle(p, QPointF(12, 14.5), QPointF(15.5, 9.5), QPointF(8.5, 9.5), kRed);
-            Text(p, QRectF(6, 0, 10, 9), QStringLiteral("#"), 9, kInk);
-            Text(p, QRectF(0, 7, 10, 9), QStringLiteral("b"), 9, kInk);
+            Text(p, QRectF(6, 0, 10, 9), QStringLiteral("#"), 9, g_ink);
+            Text(p, QRectF(0, 7, 10, 9), QStringLiteral("b"), 9, g_ink);
         });
     case ID_PREVIOUS_CHORD:
         return Draw([](QPainter& p) {
@@ -166,7 +181,9 @@ QPixmap ButtonPixmap(int id)
             Triangle(p, QPointF(14, 8), QPointF(7, 3), QPointF(7, 13), kBlue);
         });
     case ID_MASK_LONE_AS:
-        return Draw([](QPainter& p) { Text(p, QRectF(0, 0, 16, 16), QStringLiteral("@"), 13, kRed); });
+        return Draw([](QPainter& p) {
+            Text(p, QRectF(0, 0, 16, 16), QStringLiteral("@"), 13, g_ink == kLightInk ? kLightRed : kRed);
+        });
     case ID_TRANSPOSITION_KEY:
         return Draw([](QPainter& p) {
             p.setBrush(QColor(220, 180, 40));
@@ -209,13 +226,13 @@ QPixmap ButtonPixmap(int id)
         });
     case ID_RESET:
         return Draw([](QPainter& p) {
-            p.setBrush(kInk);
+            p.setBrush(g_ink);
             p.drawRect(QRectF(2.5, 3.5, 2, 9));
-            Triangle(p, QPointF(4.5, 8), QPointF(13.5, 3), QPointF(13.5, 13), kInk);
+            Triangle(p, QPointF(4.5, 8), QPointF(13.5, 3), QPointF(13.5, 13), g_ink);
         });
     case ID_PAUSE:
         return Draw([](QPainter& p) {
-            p.setBrush(kInk);
+            p.setBrush(g_ink);
             p.drawRect(QRectF(3.5, 3.5, 3, 9));
             p.drawRect(QRectF(9.5, 3.5, 3, 9));
         });

@@ -32,9 +32,13 @@ const MenuTemplate& FrameMenu()
         {
             Popup("&File", {Item("&New\tCtrl+N", ID_FILE_NEW), Item("&Open...\tCtrl+O", ID_FILE_OPEN),
                             Separator(), Item("P&rint Setup...", ID_FILE_PRINT_SETUP), Separator(),
+                            // clang-format off
+                            Item("Export Song&book...", ID_EXPORT_SONGBOOK), Separator(),
+                            // clang-format on
                             Item("Recent File", ID_FILE_MRU_FILE1), Separator(), Item("E&xit", ID_APP_EXIT)}),
             Popup("&View", {Item("&Toolbar", ID_VIEW_TOOLBAR), Item("&Status Bar", ID_VIEW_STATUS_BAR)}),
-            Popup("&Help", {Item("&About Vorlan...", ID_APP_ABOUT), Item("FRW Home...", ID_FRW_HOME)}),
+            Popup("&Help", {Item("&About Vorlan...", ID_APP_ABOUT), Item("FRW Home...", ID_FRW_HOME),
+                            Separator(), Item("&User Guide\tF1", ID_HELP_USER_GUIDE)}),
         }};
     return menu;
 }
@@ -49,6 +53,10 @@ const MenuTemplate& SongMenu()
                             Item("Save &As...", ID_FILE_SAVE_AS), Separator(),
                             Item("&Print...\tCtrl+P", ID_FILE_PRINT),
                             Item("P&rint Setup...", ID_FILE_PRINT_SETUP), Separator(),
+                            // clang-format off
+                            Item("&Export PDF...", ID_EXPORT_PDF),
+                            Item("Export Song&book...", ID_EXPORT_SONGBOOK), Separator(),
+                            // clang-format on
                             Item("Recent File", ID_FILE_MRU_FILE1), Separator(), Item("E&xit", ID_APP_EXIT)}),
             Popup("&Edit",
                   {Item("&Undo\tCtrl+Z", ID_EDIT_UNDO), Separator(), Item("Cu&t\tCtrl+X", ID_EDIT_CUT),
@@ -81,8 +89,11 @@ const MenuTemplate& SongMenu()
                              Item("Show MIDI Devices", ID_MIDI_DEVICES),
                              Item("Show Audio Control Panel", ID_AUDIO_CONTROL_PANEL), Separator(),
                              Item("Mask Lone &A's\bCtrl+A", ID_MASK_LONE_AS),
-                             Item("Replace Lower Case Chords\bCtrl+L", ID_REPLACE_LOWER_CASE)}),
-            Popup("&Help", {Item("&About Fretwise", ID_APP_ABOUT)}),
+                             Item("Replace Lower Case Chords\bCtrl+L", ID_REPLACE_LOWER_CASE),
+                             // The capo advisor.
+                             Separator(), Item("&Capo Advisor...", ID_CAPO_ADVISOR)}),
+            Popup("&Help", {Item("&About Fretwise", ID_APP_ABOUT), Separator(),
+                            Item("&User Guide\tF1", ID_HELP_USER_GUIDE)}),
         }};
     return menu;
 }
@@ -124,6 +135,7 @@ std::vector<AcceleratorTemplate> Accelerators(int id)
         {QKeySequence(Qt::ALT | Qt::Key_Backspace), ID_EDIT_UNDO},
         {QKeySequence(Qt::Key_F6), ID_NEXT_PANE},
         {QKeySequence(Qt::SHIFT | Qt::Key_F6), ID_PREV_PANE},
+        {QKeySequence(Qt::Key_F1), ID_HELP_USER_GUIDE},
     };
 }
 

@@ -50,6 +50,23 @@ inline constexpr int ID_PLAY = 32804;
 inline constexpr int ID_RESET = 32806;
 inline constexpr int ID_MIDI_DEVICES = 32808;
 
+// The songbook: File > Export PDF (the current song) and File > Export Songbook, and the songbook
+// window's controls.
+inline constexpr int ID_EXPORT_PDF = 33120;
+inline constexpr int ID_EXPORT_SONGBOOK = 33121;
+inline constexpr int IDC_SONGBOOK_SONGS = 1120;
+inline constexpr int IDC_SONGBOOK_ADD_SONGS = 1121;
+inline constexpr int IDC_SONGBOOK_ADD_FOLDER = 1122;
+inline constexpr int IDC_SONGBOOK_REMOVE = 1123;
+inline constexpr int IDC_SONGBOOK_UP = 1124;
+inline constexpr int IDC_SONGBOOK_DOWN = 1125;
+
+// Tools > Capo Advisor.
+inline constexpr int ID_CAPO_ADVISOR = 33160;
+
+// Help > User Guide (F1): the guide in the desktop's browser.
+inline constexpr int ID_HELP_USER_GUIDE = 33100;
+
 // The song in numbers: View > Chord Numbers with its two styles, Transpose > Write Chord Numbers.
 inline constexpr int ID_CHORD_NUMBERS = 33180;
 inline constexpr int ID_NASHVILLE_NUMBERS = 33181;
@@ -71,6 +88,11 @@ inline constexpr int IDC_FINGER_STRETCH = 1065;
 inline constexpr int IDC_MESSAGE_TEXT = 1066;
 inline constexpr int IDC_FINGER_STRETCH_LABEL = 1067;
 inline constexpr int IDC_CHORD_VARIATION_LABEL = 1068;
+
+// The chord diagram window's tuning and left-handed controls.
+inline constexpr int IDC_TUNING_LABEL = 1200;
+inline constexpr int IDC_TUNING = 1201;
+inline constexpr int IDC_LEFT_HANDED = 1202;
 
 // The key dialog's "Keep chords above their words".
 inline constexpr int IDC_KEEP_COLUMNS = 1220;

@@ -37,6 +37,15 @@ QString LoadString(int id)
         {ID_FILE_PRINT, "Print the active document\nPrint"},
         {ID_FILE_PRINT_DIRECT, "Print the active document\nPrint"},
         {ID_FILE_PRINT_PREVIEW, "Display full pages\nPrint Preview"},
+        {ID_EXPORT_PDF, "Save the song with a diagram of every chord it uses as a PDF file\nExport PDF"},
+        {ID_EXPORT_SONGBOOK, "Make a songbook of several songs as a PDF file\nExport Songbook"},
+        // The capo advisor.
+        {ID_CAPO_ADVISOR, "Find the capo with which the song is easiest to play\nCapo Advisor"},
+        // The player's buttons, which speak like every other button.
+        {ID_RESET, "Go back to the song's first chord\nReset"},
+        {ID_PAUSE, "Pause the song, or play on when it is paused\nPause"},
+        {ID_PLAY, "Play the song's chords from the current chord\nPlay"},
+        {ID_HELP_USER_GUIDE, "Open the user guide in the web browser\nUser Guide"},
 
         // The song in numbers.
         {ID_CHORD_NUMBERS, "Show the chords as numbers of the song's key\nChord Numbers"},

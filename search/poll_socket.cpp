@@ -54,6 +54,7 @@ bool CPollSocket::OpenConnection(const std::string& host, unsigned port)
             return false;
         }
         if (!ConnectTo(host, port)) {
+            m_connectError = platform::GetLastSocketError();
             Post(WM_SOCKET_STATUS, SOCKST_CONNECT_FAILED);
             SetState(CONN_OFFLINE);
             return false;
@@ -68,6 +69,7 @@ void CPollSocket::OnConnect(int error)
 {
     CTextSocket::OnConnect(error);
     if (error != 0) {
+        m_connectError = error;
         Post(WM_SOCKET_STATUS, SOCKST_CONNECT_FAILED);
         SetState(CONN_OFFLINE);
         return;

@@ -23,6 +23,8 @@ public:
     bool SendRequest(const std::string& text);
 
     int State() const { return m_state; }
+    // The error number of a connection that could not be made (at once or later), else 0.
+    int ConnectError() const { return m_connectError; }
     // Shows the state in the main window's title and returns it.
     int ReportState();
 
@@ -39,6 +41,7 @@ private:
     void SetState(int state);
 
     int m_state;
+    int m_connectError = 0;
 };
 
 } // namespace fw

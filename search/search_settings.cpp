@@ -8,36 +8,28 @@
 
 namespace fw {
 
-std::string SearchSetting(const char* name, const std::string& fallback, bool writeBack)
-{
-    std::string value;
-    if (GetRegistryString(kProductKey, name, value))
-        return value;
-    if (writeBack)
-        SetRegistryString(kProductKey, name, fallback);
-    return fallback;
-}
-
 LinkHosts LinkHostsFromSettings(bool writeBack)
 {
-    return LinkHosts{SearchSetting(kSongSearchSiteSetting, kDefaultSongSearchSite, writeBack),
-                     SearchSetting(kChordArchiveSetting, kDefaultChordArchive, writeBack),
-                     SearchSetting(kChordArchivePrintSetting, kDefaultChordArchivePrint, writeBack)};
+    return LinkHosts{
+        SettingOrDefault(kProductKey, kSongSearchSiteSetting, kDefaultSongSearchSite, writeBack),
+        SettingOrDefault(kProductKey, kChordArchiveSetting, kDefaultChordArchive, writeBack),
+        SettingOrDefault(kProductKey, kChordArchivePrintSetting, kDefaultChordArchivePrint, writeBack)};
 }
 
-std::string FileRequestFromAddress()
+std::string FileRequestFromAddress(bool writeBack)
 {
-    return SearchSetting(kFromAddressSetting, res::kRequestFromAddress);
+    return SettingOrDefault(kProductKey, kFromAddressSetting, res::kRequestFromAddress, writeBack);
 }
 
-std::string AnonymousFtpAddress()
+std::string AnonymousFtpAddress(bool writeBack)
 {
-    return SearchSetting(kFtpAddressSetting, res::kContactAddress);
+    return SettingOrDefault(kProductKey, kFtpAddressSetting, res::kContactAddress, writeBack);
 }
 
-int DownloadStallSeconds()
+int DownloadStallSeconds(bool writeBack)
 {
-    const std::string text = SearchSetting(kStallSecondsSetting, std::to_string(kDefaultStallSeconds));
+    const std::string text =
+        SettingOrDefault(kProductKey, kStallSecondsSetting, std::to_string(kDefaultStallSeconds), writeBack);
     return std::max(1, LeadingInteger(text));
 }
 

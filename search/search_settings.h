@@ -23,14 +23,11 @@ inline constexpr const char* kDefaultChordArchive = "chords.archive.example";
 inline constexpr const char* kDefaultChordArchivePrint = "print.chords.archive.example";
 inline constexpr int kDefaultStallSeconds = 30;
 
-// A setting's text, or `fallback` when it is not set; with `writeBack` the fallback is then
-// stored, as the program's settings are on first use.
-std::string SearchSetting(const char* name, const std::string& fallback, bool writeBack = true);
-
 LinkHosts LinkHostsFromSettings(bool writeBack = true);
-std::string FileRequestFromAddress();
-std::string AnonymousFtpAddress();
+// With `writeBack` false (fretwise-tool) the settings are only read.
+std::string FileRequestFromAddress(bool writeBack = true);
+std::string AnonymousFtpAddress(bool writeBack = true);
 // At least 1.
-int DownloadStallSeconds();
+int DownloadStallSeconds(bool writeBack = true);
 
 } // namespace fw

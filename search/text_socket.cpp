@@ -135,6 +135,7 @@ void CTextSocket::OnReceive(int error)
     OnData(m_input.GetBuffer());
     m_input.Reset();
     if (tooMuch) {
+        m_limitReached = true;
         char text[160];
         std::snprintf(text, sizeof text, kTooMuch, m_identity, kMaxReceivedBytes);
         AddLogEntry(kProgramLogFile, kLogLow, text, "");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/async_socket.h"
+#include "search/logic/transfer_outcome.h"
 #include "support/logic/data_buffer.h"
 
 #include <QByteArray>
@@ -36,9 +37,10 @@ public:
     unsigned long long Identity() const { return m_identity; }
     QObject* Owner() const { return m_owner; }
 
-    // The most bytes one connection delivers. Far above any result page or chord file; a host
-    // that sends more is cut off as if the connection had failed.
-    static constexpr unsigned long long kMaxReceivedBytes = 4ull * 1024 * 1024;
+    // The most bytes one connection delivers (the answers' limit). A host that sends more is cut
+    // off as if the connection had failed, and LimitReached tells so.
+    static constexpr unsigned long long kMaxReceivedBytes = kMaxAnswerBytes;
+    bool LimitReached() const { return m_limitReached; }
 
 protected:
     void OnConnect(int error) override;
@@ -60,6 +62,7 @@ private:
     CDataBuffer m_input;
     CDataBuffer m_output;
     unsigned long long m_received = 0;
+    bool m_limitReached = false;
     unsigned long long m_identity;
 };
 

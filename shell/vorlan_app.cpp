@@ -3,14 +3,17 @@
 #include "about_dlg.h"
 #include "child_frame.h"
 #include "main_frame.h"
-#include "platform/path_mapping.h"
+#include "platform/contrast_logic.h"
+#include "platform/program_file.h"
 #include "platform/window/doc_template.h"
 #include "platform/window/fonts.h"
 #include "platform/window/message_box.h"
+#include "platform/window/shell_open.h"
 #include "resources/product.h"
 #include "resources/program_resources.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
+#include "songbook_export.h"
 #include "support/log.h"
 #include "support/settings_store.h"
 #include "update/program_replacement.h"
@@ -18,7 +21,10 @@
 #include "vorlan_doc.h"
 #include "vorlan_view.h"
 
+#include <QGuiApplication>
 #include <QMetaObject>
+#include <QPalette>
+#include <QUrl>
 #include <filesystem>
 #include <system_error>
 
@@ -36,9 +42,13 @@ CVorlanApp*& TheApp()
 CVorlanApp::CVorlanApp() : m_player(m_currentChord, m_currentPlayback, m_timer, m_midi)
 {
     m_midi.SetPlayer(&m_player);
+    // The panel says when the beat runs without real-time priority.
+    m_timer.SetPriorityListener([this](bool realTime) { m_audioPanel.ShowTimerPriority(realTime); });
     TheApp() = this;
     platform::SetAppServices(this);
     OnCommand(platform::ID_APP_ABOUT, [this] { OnAppAbout(); });
+    OnCommand(res::ID_EXPORT_SONGBOOK, [this] { ExportSongbook(MainFrame()); });
+    OnCommand(res::ID_HELP_USER_GUIDE, [this] { OnHelpUserGuide(); });
 }
 
 CVorlanApp::~CVorlanApp()
@@ -47,6 +57,7 @@ CVorlanApp::~CVorlanApp()
     CloseAllDocuments();
     SetMainFrame(nullptr);
     m_player.Close();
+    m_timer.SetPriorityListener({});
     platform::SetAppServices(nullptr);
     if (TheApp() == this)
         TheApp() = nullptr;
@@ -60,7 +71,10 @@ CVorlanApp* CVorlanApp::Get()
 bool CVorlanApp::InitInstance()
 {
     // The log first, so that everything after it can report.
-    InitLogFile(kProgramLogFile);
+    if (m_keepLog)
+        ContinueLogFile(kProgramLogFile);
+    else
+        InitLogFile(kProgramLogFile);
     SetLogLevel(kLogHigh);
     AddLogEntry(kProgramLogFile, kLogLow, kStartedLogText, "");
     platform::SetMessageBoxCaption(res::LoadString(platform::AFX_IDS_APP_TITLE).toStdString());
@@ -85,7 +99,7 @@ bool CVorlanApp::InitInstance()
         CSplashDlg splash;
         splash.DoModal();
     }
-    platform::WinApp::SetDialogColors(QColor(244, 244, 222), Qt::black);
+    SetToolWindowColors();
 
     // The song document type.
     AddDocTemplate(std::make_unique<platform::DocTemplate>(
@@ -106,11 +120,13 @@ bool CVorlanApp::InitInstance()
     MainFrame()->SetTitle(
         QStringLiteral("%1 %2 (Off-Line)").arg(QString::fromUtf8(res::kProductName), m_versionText));
 
-    // The song folder becomes the current folder, so that songs saved under a bare name (a
-    // download) land there; without it the program stays where it is.
+    // The song folder becomes the current folder when it is there, so that songs saved under a
+    // bare name (a download) land there; without it the program stays where it is until the first
+    // download makes it.
     std::error_code ec;
-    std::filesystem::create_directory(kSongFolder, ec);
-    std::filesystem::current_path(kSongFolder, ec);
+    FindSongFolder(std::filesystem::current_path(ec));
+    // Downloads go into the song folder, which they make when it is not there yet.
+    m_searchDlg.SetDownloadFolder(SongFolder());
 
     // The tool windows, created hidden. The MIDI output device exists since the application was
     // made, closed.
@@ -121,9 +137,6 @@ bool CVorlanApp::InitInstance()
     m_messageDlg.Create();
     m_audioPanel.Create();
     m_midiDeviceDlg.Create();
-
-    // The remembered MIDI port.
-    m_midiDeviceDlg.OpenSelectedDevice();
 
     // The song named on the command line was shown before the tool windows existed: scan it now, so the
     // windows show its chords and key from the start.
@@ -155,7 +168,48 @@ bool CVorlanApp::InitInstance()
     }
     MainFrame()->activateWindow();
     MainFrame()->UpdateCommandUI();
+
+    // The remembered MIDI port, opened once the windows are up: the built-in synthesizer's sound
+    // font takes as long to load as the rest of the start. The first sound waits for it.
+    m_midiDeviceDlg.OpenSelectedDeviceInBackground();
+    m_started = true;
+    if (!m_handedOver.isEmpty()) {
+        QStringList files;
+        files.swap(m_handedOver);
+        OnFilesHandedOver(files);
+    }
     return true;
+}
+
+void CVorlanApp::OnFilesHandedOver(const QStringList& files)
+{
+    if (!m_started || MainFrame() == nullptr) {
+        m_handedOver += files;
+        return;
+    }
+    for (const QString& file : files)
+        if (!file.isEmpty())
+            OpenDocumentFile(file);
+    platform::MdiFrame* frame = MainFrame();
+    if (frame->isMinimized())
+        frame->setWindowState(frame->windowState() & ~Qt::WindowMinimized);
+    frame->show();
+    frame->raise();
+    frame->activateWindow();
+    frame->UpdateCommandUI();
+}
+
+void CVorlanApp::SetToolWindowColors()
+{
+    // The program's own light beige with black text on a light desktop; on a dark one the
+    // desktop's own colours, so that the tool windows are as dark as the rest and their text, on
+    // the desktop's palette, stays readable.
+    const QPalette desktop = QGuiApplication::palette();
+    const QColor window = desktop.color(QPalette::Active, QPalette::Window);
+    if (platform::IsDarkBackground({window.red(), window.green(), window.blue()}))
+        platform::WinApp::SetDialogColors(window, desktop.color(QPalette::Active, QPalette::WindowText));
+    else
+        platform::WinApp::SetDialogColors(QColor(244, 244, 222), Qt::black);
 }
 
 void CVorlanApp::OnEndProgram()
@@ -166,21 +220,11 @@ void CVorlanApp::OnEndProgram()
 
 void CVorlanApp::CompleteUpdate()
 {
-    std::string source;
-    std::string destination;
-    if (!GetRegistryString(kProductKey, kUpdateSourceSetting, source))
-        return;
-    if (!GetRegistryString(kProductKey, kUpdateDestinationSetting, destination))
-        return;
-    // The hand-over is tried once: the values go whether or not the copy worked, and a failed
-    // copy leaves the old program as it was.
-    std::string reason;
-    const bool replaced =
-        ReplaceProgramFile(platform::MapPath(source), ProgramDestination(destination), reason);
-    DeleteRegistryValue(kProductKey, kUpdateSourceSetting);
-    DeleteRegistryValue(kProductKey, kUpdateDestinationSetting);
-    if (!replaced) {
-        AddLogEntry(kProgramLogFile, kLogLow, kUpdateFailed, reason);
+    // The hand-over is tried once, and only with the bytes that were checked; a failed one leaves
+    // the old program as it was.
+    const HandOverResult handOver = CompleteHandOver();
+    if (handOver.tried && !handOver.replaced) {
+        AddLogEntry(kProgramLogFile, kLogLow, kUpdateFailed, handOver.reason);
         platform::MessageBox(kUpdateFailed);
     }
 }
@@ -189,6 +233,34 @@ void CVorlanApp::OnAppAbout()
 {
     CAboutDlg about(m_versionText);
     about.DoModal();
+}
+
+std::filesystem::path CVorlanApp::UserGuideFile()
+{
+    // The folder above the program's: the install prefix, or the build folder.
+    const std::filesystem::path top = platform::ProgramFile().parent_path().parent_path();
+    for (const std::filesystem::path& guide : {top / "share" / "doc" / "fretwise" / "user-guide.html",
+                                               top / "docs" / "user-guide" / "user-guide.html"}) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(guide, ec))
+            return guide;
+    }
+    return {};
+}
+
+void CVorlanApp::OnHelpUserGuide()
+{
+    const std::filesystem::path guide = UserGuideFile();
+    if (guide.empty()) {
+        const std::filesystem::path installed = (platform::ProgramFile().parent_path().parent_path() /
+                                                 "share" / "doc" / "fretwise" / "user-guide.html")
+                                                    .lexically_normal();
+        platform::MessageBox(QString::fromUtf8(kNoUserGuide)
+                                 .replace(QStringLiteral("%s"), QString::fromStdString(installed.string()))
+                                 .toStdString());
+        return;
+    }
+    platform::ShellOpen(QUrl::fromLocalFile(QString::fromStdString(guide.string())).toString());
 }
 
 void CVorlanApp::CreateFonts()

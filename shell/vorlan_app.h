@@ -13,12 +13,15 @@
 #include "platform/window/win_app.h"
 #include "search/search_internet_dlg.h"
 #include "support/message_dlg.h"
+#include "support/song_folder.h"
 #include "transpose_key_dlg.h"
 #include "update/logic/config_file.h"
 #include "window_placement.h"
 
 #include <QFont>
 #include <QPointer>
+#include <QStringList>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -38,6 +41,13 @@ public:
     static CVorlanApp* Get();
 
     bool InitInstance() override;
+
+    // A program started beside a running one keeps that one's log instead of emptying it.
+    void SetKeepLog(bool keep) { m_keepLog = keep; }
+    // Files a later start handed over: each opens in a song window (the start's own way of
+    // opening them), then the main window comes to the front. Before the start has made the main
+    // window they wait for it.
+    void OnFilesHandedOver(const QStringList& files);
 
     // The services.
     void SetActiveSongView(CVorlanView* view);
@@ -77,7 +87,7 @@ public:
     static constexpr const char* kUpdateSourceSetting = fw::kUpdateSourceSetting;
     static constexpr const char* kUpdateDestinationSetting = fw::kUpdateDestinationSetting;
     static constexpr const char* kUpdateFailed = "Failed to update FRW";
-    static constexpr const char* kSongFolder = "crd";
+    static constexpr const char* kSongFolder = kSongFolderName;
     // The values under CWindowPlacement::kWindowPlacementKey that remember the tool windows.
     static constexpr const char* kChordsUsedPlacement = "Chords Used";
     static constexpr const char* kChordDiagramPlacement = "Chord Diagram";
@@ -86,6 +96,12 @@ public:
     static constexpr const char* kMidiDevicesPlacement = "MIDI Devices";
     static constexpr const char* kSearchPlacement = "Search Internet";
     static constexpr const char* kStatusPlacement = "Status Message";
+    // Help > User Guide when neither an install nor the build folder has the guide.
+    static constexpr const char* kNoUserGuide = "The user guide is not installed (it would be %s).";
+
+    // The guide's page: share/doc/fretwise/user-guide.html beside the installed program, else the
+    // build folder's docs/user-guide/user-guide.html; empty when neither is there.
+    static std::filesystem::path UserGuideFile();
 
 protected:
     void OnEndProgram() override;
@@ -93,6 +109,8 @@ protected:
 private:
     void CompleteUpdate();
     void OnAppAbout();
+    void OnHelpUserGuide();
+    void SetToolWindowColors();
 
     CMessageDlg m_messageDlg;
     CChordsUsedDlg m_chordsUsedDlg;
@@ -116,6 +134,9 @@ private:
     CChordDiagramDlg m_chordDiagramDlg{m_currentChord, m_player.Lock()};
     QString m_versionText;
     std::unique_ptr<CWindowPlacement> m_placement;
+    bool m_keepLog = false;
+    bool m_started = false;
+    QStringList m_handedOver;
 };
 
 } // namespace fw

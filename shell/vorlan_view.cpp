@@ -1,6 +1,8 @@
 #include "vorlan_view.h"
 
 #include "chord_numbers_view.h"
+#include "diagram/capo_advice.h"
+#include "diagram/capo_advisor_dlg.h"
 #include "diagram/chord_selection.h"
 #include "engine/chord_numbers.h"
 #include "engine/key.h"
@@ -12,6 +14,7 @@
 #include "resources/product.h"
 #include "resources/resource_ids.h"
 #include "song_view_settings.h"
+#include "songbook_export.h"
 #include "vorlan_app.h"
 #include "vorlan_doc.h"
 
@@ -38,6 +41,7 @@ CVorlanView::CVorlanView()
     OnCommand(ID_TRANSPOSE_SONG, [this] { OnTransposeSong(); });
     OnCommand(ID_MASK_LONE_AS, [this] { OnMaskLoneAs(); });
     OnCommand(ID_REPLACE_LOWER_CASE, [this] { OnReplaceLowerCaseChords(); });
+    OnCommand(ID_EXPORT_PDF, [this] { ExportSongPdf(*this); });
 
     OnCommand(ID_TRANSPOSITION_KEY, [] { App().KeyDlg().ToggleVisible(); });
     OnUpdateCommand(ID_TRANSPOSITION_KEY,
@@ -86,6 +90,7 @@ CVorlanView::CVorlanView()
                         [style = style](platform::CmdUI& ui) { ui.SetCheck(ChordNumberStyle() == style); });
     }
     OnCommand(ID_WRITE_CHORD_NUMBERS, [this] { OnWriteChordNumbers(); });
+    OnCommand(ID_CAPO_ADVISOR, [this] { OnCapoAdvisor(); });
 
     OnCommand(ID_FIND, [this] { OnEditFind(); });
     OnCommand(ID_FILE_PRINT, [this] { OnFilePrint(false); });
@@ -159,6 +164,9 @@ void CVorlanView::OnDestroy()
     PauseIfPlaying();
     CRhythmPlayer& player = app->Player();
     player.SetPatternMaps(nullptr, nullptr);
+    // Without this song its tuning goes; the next song scanned brings its own.
+    if (app->ActiveSongView() == this)
+        app->ChordDiagramDlg().SetSongTuning("");
     {
         std::lock_guard lock(player.Lock());
         player.DetachView();
@@ -189,6 +197,8 @@ void CVorlanView::UpdateSongAnalysis(bool detectKey, bool select)
         std::lock_guard lock(player.Lock());
         app.CurrentChord().SetBaseFretText(m_analysis.capo);
     }
+    // The song's own tuning, or the one the diagram window has chosen.
+    app.ChordDiagramDlg().SetSongTuning(m_analysis.tuning);
     app.AudioPanel().ShowFields();
     RefreshChordNumbers();
     SelectFirstChord(select);
@@ -386,6 +396,36 @@ void CVorlanView::OnMaskLoneAs()
             return;
     }
     ClearSel();
+    ScrollCaret();
+}
+
+void CVorlanView::OnCapoAdvisor()
+{
+    // The song fingered as the diagram fingers it: its stretch and tuning.
+    CapoAdvice advice;
+    int songCapo = 0;
+    int stretchIndex = 0;
+    std::string tuningName;
+    {
+        std::lock_guard lock(App().Player().Lock());
+        const CChordShape& chord = App().CurrentChord();
+        stretchIndex = chord.StretchIndex();
+        tuningName = chord.GetTuning().name;
+        songCapo = chord.BaseFret();
+        advice = AdviseCapo(m_analysis, stretchIndex, chord.GetTuning());
+    }
+    CCapoAdvisorDlg dialog(std::move(advice), songCapo, tuningName,
+                           CChordShape::FretCountOfStretch(stretchIndex));
+    if (dialog.DoModal() != platform::IDOK || m_destroyed)
+        return;
+    const std::string text = GetWindowText();
+    const TextEdit edit = CapoEdit(text, m_analysis, dialog.ChosenCapo());
+    if (edit.text == std::string_view(text).substr(edit.start, edit.end - edit.start))
+        return;
+    // The one edit Undo takes back; the song is scanned anew as after any edit.
+    PauseIfPlaying();
+    SetSel(edit.start, edit.end);
+    ReplaceSel(edit.text, true);
     ScrollCaret();
 }
 

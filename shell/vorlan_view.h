@@ -56,6 +56,8 @@ public:
     // The line ends a transposition of this song writes: its own line feeds when it was read
     // with line feeds only, CR LF otherwise.
     LineEnds TranspositionLineEnds() const;
+    // Tools > Capo Advisor: the advice for the song, and the capo chosen written into it.
+    void OnCapoAdvisor();
 
     const SongAnalysis& Analysis() const { return m_analysis; }
     int ChordCursor() const;

@@ -101,16 +101,30 @@ void WriteAll(int fd, std::string_view bytes)
 
 } // namespace
 
-void InitLogFile(unsigned int id)
+namespace {
+
+void OpenLogFile(unsigned int id, int flags)
 {
     g_fileId.store(id);
     std::string name;
     GetFilename(name, id);
-    const std::filesystem::path file = platform::MapPath(name);
+    const std::filesystem::path file = platform::MapPath(name, platform::StateFolder());
     std::lock_guard lock(FileLock());
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
     if (fd >= 0)
         ::close(fd);
+}
+
+} // namespace
+
+void InitLogFile(unsigned int id)
+{
+    OpenLogFile(id, O_TRUNC);
+}
+
+void ContinueLogFile(unsigned int id)
+{
+    OpenLogFile(id, 0);
 }
 
 void SetLogLevel(unsigned int level)
@@ -193,7 +207,7 @@ void AddLogEntry(unsigned int id, unsigned int level, const char* text, std::str
 
     std::string name;
     GetFilename(name, id != 0 ? id : g_fileId.load());
-    const std::filesystem::path file = platform::MapPath(name);
+    const std::filesystem::path file = platform::MapPath(name, platform::StateFolder());
 
     std::lock_guard lock(FileLock());
     // No O_CREAT: entries are dropped while the file does not exist. One write of the whole line
@@ -211,7 +225,7 @@ int CreateFolderPath(const std::string& folder)
     // The data folder stands for the drive's root, which on Windows always exists.
     if (text.empty() || platform::IsDriveRooted(text)) {
         std::error_code ec;
-        std::filesystem::create_directories(platform::DataFolder(), ec);
+        std::filesystem::create_directories(platform::StateFolder(), ec);
         if (ec)
             return ec.value();
     }
@@ -220,7 +234,7 @@ int CreateFolderPath(const std::string& folder)
         std::size_t sep = pos < text.size() ? FindSeparator(text, pos) : std::string_view::npos;
         std::string_view prefix = sep == std::string_view::npos ? text : text.substr(0, sep);
         if (!IsRoot(prefix))
-            if (int err = MakeFolder(platform::MapPath(prefix)))
+            if (int err = MakeFolder(platform::MapPath(prefix, platform::StateFolder())))
                 return err;
         if (sep == std::string_view::npos)
             return 0;

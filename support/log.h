@@ -19,11 +19,16 @@ inline constexpr unsigned kLogAll = 999;
 inline constexpr unsigned kLogCurrentLevel = 9999;
 
 // Log file identifiers: 1 is the program's log "<DataDirectory>\FRW.log"; any other names
-// "C:\Pellmark.log".
+// "C:\Pellmark.log". A drive-rooted log path lies in the state folder (platform::StateFolder(),
+// ~/.local/state/fretwise), so the log of a user without a data directory is
+// ~/.local/state/fretwise/FRW.log.
 inline constexpr unsigned kProgramLogFile = 1;
 
 // Makes `id` the current log file and creates that file empty (truncating an existing one).
 FW_EXPORT void InitLogFile(unsigned int id);
+// Makes `id` the current log file as InitLogFile does, but keeps what the file holds (creating it
+// when it is missing): for a program that runs beside another one writing the same log.
+FW_EXPORT void ContinueLogFile(unsigned int id);
 
 // Sets the filter: entries of a level above it are not written. Once a log file was chosen,
 // logs "Logging level set to %d" at level 0, after the change.
@@ -37,7 +42,8 @@ FW_EXPORT void GetLogString(std::string& name, unsigned int level);
 FW_EXPORT int GetLogFileID();
 
 // The log file's name for an identifier, in the program's Windows form (folder + "\FRW.log",
-// the folder read from the registry on every call; platform::MapPath gives its place on disk),
+// the folder read from the registry on every call; platform::MapPath with the state folder gives
+// its place on disk),
 // after making sure the folder exists.
 FW_EXPORT void GetFilename(std::string& path, unsigned int id);
 
@@ -48,7 +54,8 @@ FW_EXPORT void AddLogEntry(unsigned int id, unsigned int level, const char* text
 
 // Creates the folder and every missing parent, one level at a time: after "X:" and its
 // separator, past the server and share of a network path, and on the folder's place on disk
-// (platform::MapPath). An existing folder is no error; returns 0 or the errno that stopped it.
+// (platform::MapPath with the state folder). An existing folder is no error; returns 0 or the
+// errno that stopped it.
 FW_EXPORT int CreateFolderPath(const std::string& folder);
 
 } // namespace fw

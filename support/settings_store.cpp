@@ -77,6 +77,45 @@ int WriteRegistryString(const std::string& key, const std::string& name, const s
     return err;
 }
 
+int WriteRegistryStrings(const std::string& key,
+                         const std::vector<std::pair<std::string, std::string>>& values,
+                         std::vector<std::string>* refused)
+{
+    WatchForUnreadableFile();
+    const std::string keyPath(Text(key));
+    platform::RegistryKey handle;
+    if (int err = platform::RegCreateKey(keyPath, handle)) {
+        AddLogEntry(0, 0, Format(kKeyNotCreated, keyPath.c_str(), err).c_str(), "");
+        return err;
+    }
+    std::vector<std::pair<std::string, std::string>> taken;
+    std::vector<std::string> notSet;
+    taken.reserve(values.size());
+    for (const auto& [name, value] : values) {
+        std::string valueName(Text(name));
+        const std::string_view text = Text(value);
+        if (text.size() > kMaxRegistryText)
+            notSet.push_back(std::move(valueName));
+        else
+            taken.emplace_back(std::move(valueName), std::string(text));
+    }
+    const int err = platform::RegSetValues(handle, taken);
+    platform::RegCloseKey(handle);
+    if (err)
+        for (auto& [name, value] : taken)
+            notSet.push_back(std::move(name));
+    // One entry for them all: every entry of the log reads the settings file again.
+    if (!notSet.empty()) {
+        std::string names;
+        for (const std::string& name : notSet)
+            names += (names.empty() ? "" : ", ") + name;
+        AddLogEntry(0, 0, Format(kValueNotSet, names.c_str()).c_str(), "");
+    }
+    if (refused != nullptr)
+        refused->insert(refused->end(), notSet.begin(), notSet.end());
+    return err;
+}
+
 bool SetRegistryString(const std::string& key, const std::string& name, const std::string& value)
 {
     return WriteRegistryString(key, name, value) == 0;
@@ -99,6 +138,17 @@ int RemoveRegistryValue(const std::string& key, const std::string& name)
 bool DeleteRegistryValue(const std::string& key, const std::string& name)
 {
     return RemoveRegistryValue(key, name) == 0;
+}
+
+std::string SettingOrDefault(const std::string& key, const char* name, const std::string& fallback,
+                             bool writeBack)
+{
+    std::string value;
+    if (GetRegistryString(key, name, value))
+        return value;
+    if (writeBack)
+        SetRegistryString(key, name, fallback);
+    return fallback;
 }
 
 } // namespace fw

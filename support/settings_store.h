@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // The settings store: every persistent setting is a text value under the product key.
 // Each call opens the key, does its one operation and closes the key again; nothing is cached,
@@ -32,6 +34,16 @@ bool GetRegistryString(const std::string& key, const std::string& name, std::str
 // ("Registry attribute %s not set") and gives false. Texts end at their first NUL byte.
 bool SetRegistryString(const std::string& key, const std::string& name, const std::string& value);
 
+// Writes several values of one key in one change of the settings file (one read, one write, one
+// rename), in order, so that a later value of a name replaces an earlier one; for the many values
+// of one configuration. Each text is taken as SetRegistryString takes it: one longer than
+// kMaxRegistryText is not written (the value stays as it was; logged as SetRegistryString logs
+// it) and the others are; its name goes into `refused` when that is given. Returns 0, or the errno
+// of the change (logged as SetRegistryString logs it), which then wrote nothing.
+int WriteRegistryStrings(const std::string& key,
+                         const std::vector<std::pair<std::string, std::string>>& values,
+                         std::vector<std::string>* refused = nullptr);
+
 // Deletes the value. True when the key does not exist (there is nothing to delete) or the value
 // was deleted; false when the key has no such value or the file cannot be read or written.
 bool DeleteRegistryValue(const std::string& key, const std::string& name);
@@ -42,5 +54,11 @@ bool DeleteRegistryValue(const std::string& key, const std::string& name);
 // file gave (see platform/registry_functions.h).
 int WriteRegistryString(const std::string& key, const std::string& name, const std::string& value);
 int RemoveRegistryValue(const std::string& key, const std::string& name);
+
+// The text of the value `name` of `key`, or `fallback` when it is not set (GetRegistryString);
+// with `writeBack` the fallback is then stored, as every setting is on its first use, so that the
+// settings file shows the values in force.
+std::string SettingOrDefault(const std::string& key, const char* name, const std::string& fallback,
+                             bool writeBack = true);
 
 } // namespace fw

@@ -19,6 +19,8 @@ bool ChordRequest::Read(Args args, std::size_t& i)
         m_stretch = IntegerOption(arg, OptionValue(args, i), 3, 6);
     else if (arg == "--capo")
         m_capo = OptionValue(args, i);
+    else if (arg == "--tuning")
+        m_tuning = TuningOption(arg, OptionValue(args, i));
     else if (arg.size() > 1 && arg.front() == '-')
         return false;
     else if (m_haveName)
@@ -39,6 +41,7 @@ void ChordRequest::MakeCurrent(CChordShape& shape) const
     shape.SetVariationIndex(m_variation - 1);
     shape.SetStretchIndex(m_stretch - 3);
     shape.SetBaseFretText(m_capo);
+    shape.SetTuning(m_tuning);
     ChordPlayback playback;
     SelectFirstChord(song, shape, playback);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "command.h"
+#include "engine/tuning.h"
 
 #include <cstddef>
 #include <string_view>
@@ -12,13 +13,13 @@ class CChordShape;
 namespace fw::tool {
 
 // A chord named on the command line, with the chord diagram's choices:
-// CHORD [--variation 1..12] [--stretch 3..6] [--capo TEXT].
+// CHORD [--variation 1..12] [--stretch 3..6] [--capo TEXT] [--tuning TUNING].
 class ChordRequest
 {
 public:
     explicit ChordRequest(std::string_view command) : m_command(command) {}
 
-    // Takes args[i] when it is the chord or one of the three options (moving i past an option's
+    // Takes args[i] when it is the chord or one of the four options (moving i past an option's
     // value); false for any other option, which the command reads itself.
     bool Read(Args args, std::size_t& i);
 
@@ -33,6 +34,7 @@ private:
     int m_variation = 4;
     int m_stretch = 4;
     std::string_view m_capo = "Open";
+    Tuning m_tuning = StandardTuning();
 };
 
 } // namespace fw::tool

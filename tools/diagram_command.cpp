@@ -48,6 +48,7 @@ int RunDiagram(Args args)
     ChordRequest request("diagram");
     std::string_view output;
     int scale = 1;
+    bool leftHanded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (request.Read(args, i))
@@ -56,6 +57,8 @@ int RunDiagram(Args args)
             output = OptionValue(args, i);
         else if (arg == "--scale")
             scale = IntegerOption(arg, OptionValue(args, i), 1, kMaxScale);
+        else if (arg == "--left-handed")
+            leftHanded = true;
         else
             throw UsageError("diagram: unknown option '" + std::string(arg) + "'");
     }
@@ -73,8 +76,8 @@ int RunDiagram(Args args)
     static char* argv[] = {program, nullptr};
     QGuiApplication app(argc, argv);
 
-    const QByteArray bytes =
-        format == PictureFormat::Png ? ChordDiagramPng(shape, scale) : ChordDiagramSvg(shape, scale);
+    const QByteArray bytes = format == PictureFormat::Png ? ChordDiagramPng(shape, scale, leftHanded)
+                                                          : ChordDiagramSvg(shape, scale, leftHanded);
     QSaveFile file(QString::fromUtf8(output.data(), static_cast<qsizetype>(output.size())));
     if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
         !file.commit())

@@ -2,8 +2,11 @@
 // fretwise-tool-qt.
 #include "command.h"
 #include "diagram_usage.h"
+#include "fetch_usage.h"
 #include "qt_tool.h"
 #include "search_usage.h"
+#include "songbook_usage.h"
+#include "update_usage.h"
 
 #include <array>
 
@@ -19,6 +22,9 @@ extern const Command kSettingsCommand;
 extern const Command kConfigCommand;
 extern const Command kResultsCommand;
 extern const Command kQueryCommand;
+// The capo advisor.
+extern const Command kCapoCommand;
+// The song in numbers.
 extern const Command kNumbersCommand;
 
 namespace {
@@ -37,10 +43,40 @@ int RunSearchInQtTool(Args args)
 
 const Command kSearchHandOver{"search", kSearchUsage, RunSearchInQtTool};
 
+int RunSongbookInQtTool(Args args)
+{
+    return HandOverToQtTool("songbook", args);
+}
+
+const Command kSongbookHandOver{"songbook", kSongbookUsage, RunSongbookInQtTool};
+
+// Signing new versions needs libsodium, which fretwise-tool does not load.
+int RunKeygenInQtTool(Args args)
+{
+    return HandOverToQtTool("keygen", args);
+}
+
+int RunSignUpdateInQtTool(Args args)
+{
+    return HandOverToQtTool("sign-update", args);
+}
+
+const Command kKeygenHandOver{"keygen", kKeygenUsage, RunKeygenInQtTool};
+const Command kSignUpdateHandOver{"sign-update", kSignUpdateUsage, RunSignUpdateInQtTool};
+
+int RunFetchInQtTool(Args args)
+{
+    return HandOverToQtTool("fetch", args);
+}
+
+const Command kFetchHandOver{"fetch", kFetchUsage, RunFetchInQtTool};
+
 // clang-format off
 const std::array kCommands{
-    &kScanCommand,   &kTransposeCommand, &kLowerCommand,  &kKeyCommand,     &kShapeCommand, &kDiagramHandOver,
-    &kRenderCommand, &kSettingsCommand,  &kConfigCommand, &kResultsCommand, &kQueryCommand, &kSearchHandOver,
+    &kScanCommand,     &kTransposeCommand, &kLowerCommand,     &kKeyCommand,     &kShapeCommand,
+    &kDiagramHandOver, &kRenderCommand,    &kSettingsCommand,  &kConfigCommand,  &kResultsCommand,
+    &kQueryCommand,    &kSearchHandOver,   &kSongbookHandOver, &kKeygenHandOver, &kSignUpdateHandOver,
+    &kCapoCommand,     &kFetchHandOver,
     &kNumbersCommand,
 };
 // clang-format on

@@ -21,4 +21,15 @@ int IntegerOption(std::string_view option, std::string_view value, int lo, int h
     return number;
 }
 
+Tuning TuningOption(std::string_view option, std::string_view value)
+{
+    if (auto tuning = ParseTuning(value))
+        return *std::move(tuning);
+    std::string names;
+    for (const BuiltInTuning& builtIn : BuiltInTunings())
+        names += (names.empty() ? "" : ", ") + std::string(builtIn.name);
+    throw UsageError(std::string(option) + " '" + std::string(value) + "' is not a tuning: name one of " +
+                     names + ", or give six note names from the low string up, such as \"D A D F# A D\"");
+}
+
 } // namespace fw::tool

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "command.h"
+#include "engine/tuning.h"
 
 #include <string>
 #include <string_view>
@@ -12,5 +13,9 @@ std::string_view OptionValue(Args args, std::size_t& i);
 
 // A whole decimal number from lo to hi given for an option; a UsageError otherwise.
 int IntegerOption(std::string_view option, std::string_view value, int lo, int hi);
+
+// The tuning given for --tuning: a built-in name (with or without its blanks: "Drop D", DropD) or
+// six note names ("D A D F# A D"); a UsageError naming the choices otherwise.
+Tuning TuningOption(std::string_view option, std::string_view value);
 
 } // namespace fw::tool

@@ -29,8 +29,8 @@ std::string ShapeJson(const CChordShape& shape)
     std::string out = "{\"title\":";
     AppendJsonString(out, shape.Title());
     AppendStrings(out, ",\"frets\":", [&](std::string& o, int s) {
-        o += notes[s] < 0 ? std::string("null")
-                          : std::to_string(notes[s] - CChordShape::kOpenStringPitches[s]);
+        o += !shape.IsStringPlayed(s) ? std::string("null")
+                                      : std::to_string(notes[s] - shape.OpenStringPitches()[s]);
     });
     AppendStrings(out, ",\"notes\":", [&](std::string& o, int s) { o += std::to_string(notes[s]); });
     AppendStrings(
@@ -62,12 +62,14 @@ int RunShape(Args args)
 
 extern const Command kShapeCommand{
     "shape",
-    "usage: fretwise-tool shape CHORD [--variation 1..12] [--stretch 3..6] [--capo TEXT]\n"
+    "usage: fretwise-tool shape CHORD [--variation 1..12] [--stretch 3..6] [--capo TEXT] [--tuning TUNING]\n"
     "Prints the fingering of a chord name as a song writes it (Am7, C/G, Bbsus4) as one JSON object:\n"
-    "title, frets (low E first, null for a string not played), notes (semitones above the C below\n"
-    "middle C, -1 when not played), labels, bass, baseFret and fretLabel. The variation (default 4),\n"
-    "the finger stretch in frets (default 4) and the capo text (default Open, a number gives the\n"
-    "lowest fret) steer the search as in the chord diagram window.\n",
+    "title, frets (low string first, null for a string not played), notes (semitones above the C\n"
+    "below middle C, -1 when not played), labels, bass, baseFret and fretLabel. The variation\n"
+    "(default 4), the finger stretch in frets (default 4) and the capo text (default Open, a number\n"
+    "gives the lowest fret) steer the search as in the chord diagram window. The tuning (default\n"
+    "Standard) is a name (Standard, DropD, HalfStepDown, WholeStepDown, DADGAD, OpenG, OpenD, OpenE,\n"
+    "OpenC) or six note names from the low string up, such as \"D A D F# A D\".\n",
     RunShape};
 
 } // namespace fw::tool

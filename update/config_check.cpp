@@ -14,22 +14,17 @@
 #include "self_update.h"
 #include "support/log.h"
 #include "support/settings_store.h"
+#include "update_signature.h"
 
+#include <QMetaObject>
 #include <QString>
+#include <algorithm>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace fw {
 namespace {
-
-std::string SettingOrDefault(const char* name, const std::string& fallback)
-{
-    std::string value;
-    if (GetRegistryString(kProductKey, name, value))
-        return value;
-    SetRegistryString(kProductKey, name, fallback);
-    return fallback;
-}
 
 // Whether the system lets the program make a network socket at all.
 bool NetworkAvailable()
@@ -41,33 +36,142 @@ bool NetworkAvailable()
     return true;
 }
 
-} // namespace
-
-bool WriteConfigEntry(const std::string& name, const std::string& value)
+int& DeadlineSeconds()
 {
-    if (!IsConfigWritable(name))
-        return false;
-    return SetRegistryString(kProductKey, name, value);
+    static int seconds = kStartupDeadlineSeconds;
+    return seconds;
 }
 
-int CConfigCheck::Run()
+const char* RefusalText(ConfigRefusal why)
 {
-    const std::string server = SettingOrDefault(kServerSetting, res::kConfigServer);
-    const std::string portText = SettingOrDefault(kPortSetting, res::kConfigPort);
-    const std::string path = SettingOrDefault(kConfigFileSetting, res::kConfigPath);
-    const unsigned port = ConfigPort(portText);
+    switch (why) {
+    case ConfigRefusal::HandOver:
+        return "belongs to the update hand-over";
+    case ConfigRefusal::ControlCharacter:
+        return "holds a control character";
+    case ConfigRefusal::OutOfRange:
+        return "out of range";
+    }
+    return "";
+}
+
+} // namespace
+
+CConfigCheck::CConfigCheck(IUpdateProgress& progress, End end) : m_progress(progress), m_end(std::move(end))
+{}
+
+CConfigCheck::~CConfigCheck() = default;
+
+platform::InternetOptions CConfigCheck::StartupOptions()
+{
+    platform::InternetOptions options;
+    options.agent = kAgent;
+    options.connectTimeoutSeconds = kStartupConnectSeconds;
+    const long long stall = LeadingWholeNumber(SettingOrDefault(kProductKey, kStartupStallSecondsSetting,
+                                                                std::to_string(kDefaultStartupStallSeconds)));
+    options.stallTimeoutSeconds = static_cast<int>(std::clamp<long long>(
+        stall == 0 ? kDefaultStartupStallSeconds : stall, kMinStartupStallSeconds, kMaxStartupStallSeconds));
+    options.deadlineSeconds = DeadlineSeconds();
+    return options;
+}
+
+void CConfigCheck::SetDeadlineForTests(int seconds)
+{
+    DeadlineSeconds() = seconds > 0 ? seconds : kStartupDeadlineSeconds;
+}
+
+void CConfigCheck::Begin()
+{
+    const std::string server = SettingOrDefault(kProductKey, kServerSetting, res::kConfigServer);
+    const std::string portText = SettingOrDefault(kProductKey, kPortSetting, res::kConfigPort);
+    const std::string path = SettingOrDefault(kProductKey, kConfigFileSetting, res::kConfigPath);
 
     // Without a server there is nothing to fetch, and nothing the user need hear about.
     if (server.empty()) {
         AddLogEntry(kProgramLogFile, kLogLow, kNoServerLog, "");
-        return 1;
+        Finish(1);
+        return;
     }
     if (!NetworkAvailable()) {
         platform::MessageBox(kNoNetwork);
-        return 2;
+        Finish(2);
+        return;
     }
-    if (!FetchConfiguration(server, port, path))
-        return 2;
+
+    platform::HttpRequest request;
+    request.host = server;
+    request.port = ConfigPort(portText);
+    request.path = path;
+    request.user = "anonymous";
+    request.password = res::kAnonymousLoginAddress;
+    m_fetching = true;
+    m_fetch.Start(std::move(request), StartupOptions(), [this](ConfigFetchResult result) {
+        auto shared = std::make_shared<ConfigFetchResult>(std::move(result));
+        QMetaObject::invokeMethod(
+            &m_receiver, [this, shared] { OnFetched(*shared); }, Qt::QueuedConnection);
+    });
+}
+
+bool CConfigCheck::CallOff()
+{
+    if (!m_fetching || m_ended)
+        return false;
+    m_fetch.Cancel();
+    m_fetching = false;
+    m_ended = true;
+    AddLogEntry(kProgramLogFile, kLogLow, kCalledOffLog, "");
+    return true;
+}
+
+void CConfigCheck::Finish(int code)
+{
+    m_ended = true;
+    if (m_end)
+        m_end(code);
+}
+
+void CConfigCheck::OnFetched(const ConfigFetchResult& result)
+{
+    if (m_ended)
+        return;
+    m_fetching = false;
+    using Outcome = ConfigFetchResult::Outcome;
+    switch (result.outcome) {
+    case Outcome::Cancelled:
+        return;
+    case Outcome::SessionError:
+        platform::MessageBox(kSessionError);
+        AddLogEntry(kProgramLogFile, kLogLow, kSessionErrorLog, "");
+        Finish(2);
+        return;
+    case Outcome::NoSession:
+        platform::MessageBox(kNoSession);
+        AddLogEntry(kProgramLogFile, kLogLow, kNoSessionLog, "");
+        Finish(2);
+        return;
+    case Outcome::CannotSend:
+        platform::MessageBox(kCannotSend);
+        Finish(2);
+        return;
+    case Outcome::NoResponse:
+        platform::MessageBox(kNoResponse);
+        AddLogEntry(kProgramLogFile, kLogLow, kNoResponseLog, "");
+        Finish(2);
+        return;
+    case Outcome::TooLarge:
+        // Nothing of it is written: the settings stay as the last whole configuration left them.
+        AddLogEntry(kProgramLogFile, kLogLow, kTooLargeLog, result.tooLargeReason);
+        Finish(2);
+        return;
+    case Outcome::Read:
+        break;
+    }
+
+    WriteConfiguration(result.reader);
+    if (result.brokeOff) {
+        platform::MessageBox(kReadError);
+        AddLogEntry(kProgramLogFile, kLogLow, kReadErrorLog, "");
+    }
 
     std::string alert;
     if (GetRegistryString(kProductKey, kAlertSetting, alert))
@@ -77,57 +181,21 @@ int CConfigCheck::Run()
         platform::ShellOpen(QString::fromStdString(url));
 
     OfferUpdate();
-    return m_updateStarted ? 2 : 1;
+    Finish(m_updateStarted ? 2 : 1);
 }
 
-bool CConfigCheck::FetchConfiguration(const std::string& server, unsigned port, const std::string& path)
+void CConfigCheck::WriteConfiguration(const ConfigReader& reader)
 {
-    platform::InternetStatus status = platform::InternetStatus::Ok;
-    std::unique_ptr<platform::IInternetClient> client =
-        platform::OpenInternetClient(platform::DefaultInternetOptions(kAgent), status);
-    if (!client) {
-        if (status == platform::InternetStatus::SessionError) {
-            platform::MessageBox(kSessionError);
-            AddLogEntry(kProgramLogFile, kLogLow, kSessionErrorLog, "");
-        } else {
-            platform::MessageBox(kNoSession);
-            AddLogEntry(kProgramLogFile, kLogLow, kNoSessionLog, "");
-        }
-        return false;
+    if (WriteRegistryStrings(kProductKey, ConfigWrites(reader.Entries())) != 0)
+        AddLogEntry(kProgramLogFile, kLogLow, kNotWrittenLog, "");
+    if (!reader.Refused().empty()) {
+        std::string names;
+        for (const RefusedConfigEntry& refused : reader.Refused())
+            names += (names.empty() ? "" : ", ") + refused.name + " (" + RefusalText(refused.why) + ")";
+        AddLogEntry(kProgramLogFile, kLogLow, kRefusedLog, names);
     }
-
-    platform::HttpRequest request;
-    request.host = server;
-    request.port = port;
-    request.path = path;
-    request.user = "anonymous";
-    request.password = res::kAnonymousLoginAddress;
-    std::unique_ptr<platform::IHttpResponse> response = client->OpenHttp(request, status);
-    if (!response) {
-        if (status == platform::InternetStatus::NoResponse) {
-            platform::MessageBox(kNoResponse);
-            AddLogEntry(kProgramLogFile, kLogLow, kNoResponseLog, "");
-        } else if (status == platform::InternetStatus::NoSession) {
-            platform::MessageBox(kNoSession);
-            AddLogEntry(kProgramLogFile, kLogLow, kNoSessionLog, "");
-        } else {
-            platform::MessageBox(kCannotSend);
-        }
-        return false;
-    }
-
-    SetRegistryString(kProductKey, kAlertSetting, "");
-    SetRegistryString(kProductKey, kUrlSetting, "");
-    std::string line;
-    while (response->ReadLine(line)) {
-        if (const auto entry = ParseConfigEntry(line))
-            WriteConfigEntry(entry->name, entry->value);
-    }
-    if (response->Status() == platform::InternetStatus::ReadError) {
-        platform::MessageBox(kReadError);
-        AddLogEntry(kProgramLogFile, kLogLow, kReadErrorLog, "");
-    }
-    return true;
+    if (reader.Dropped() > 0)
+        AddLogEntry(kProgramLogFile, kLogLow, kDroppedLog, std::to_string(reader.Dropped()));
 }
 
 void CConfigCheck::OfferUpdate()
@@ -137,6 +205,11 @@ void CConfigCheck::OfferUpdate()
     if (!GetRegistryString(kProductKey, kVersionSetting, version) ||
         !IsNewerVersion(version, res::kVersionNumber) || !GetRegistryString(kProductKey, kFileSetting, file))
         return;
+    // A build that cannot check a new version installs none: nothing is asked or downloaded.
+    if (!HasUpdateKey()) {
+        AddLogEntry(kProgramLogFile, kLogLow, kUpdatesOffLog, version);
+        return;
+    }
     // A program that is not this program's to replace is not downloaded at all: the user hears
     // how to get the new version instead of being asked.
     const ProgramPlace place = FindProgramPlace(platform::ProgramFile());
@@ -156,7 +229,7 @@ void CConfigCheck::OfferUpdate()
         return;
     }
     CSelfUpdate update(m_progress);
-    if (update.InstallUpdate(file, LeadingWholeNumber(sizeText))) {
+    if (update.InstallUpdate(file, LeadingWholeNumber(sizeText), version)) {
         m_updateStarted = true;
         if (platform::WinApp* app = platform::WinApp::Current())
             app->PostQuit();

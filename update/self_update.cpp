@@ -3,20 +3,48 @@
 #include "logic/update_address.h"
 #include "platform/internet_client.h"
 #include "platform/program_file.h"
+#include "platform/replacement_file.h"
 #include "platform/window/message_box.h"
 #include "platform/window/shell_open.h"
+#include "program_replacement.h"
 #include "resources/product.h"
 #include "support/log.h"
 #include "support/settings_store.h"
 #include "update/logic/config_file.h"
+#include "update/logic/config_numbers.h"
 #include "update_progress.h"
 #include "update_signature.h"
 
 #include <QString>
-#include <fstream>
+#include <algorithm>
+#include <sys/stat.h>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace fw {
+namespace {
+
+// The program that is started: a new file of the checked bytes, executable by this user alone.
+bool WriteCheckedProgram(const std::filesystem::path& file, std::string_view bytes, std::string& reason)
+{
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    platform::ReplacementFile program(file, 0700);
+    int error = program.Open();
+    if (error == 0)
+        error = program.Write(bytes);
+    if (error == 0)
+        error = program.Commit();
+    // The umask may have taken the owner's rights.
+    if (error == 0 && ::chmod(file.c_str(), 0700) != 0)
+        error = errno;
+    if (error != 0)
+        reason = file.string() + ": " + std::generic_category().message(error);
+    return error == 0;
+}
+
+} // namespace
 
 std::string CSelfUpdate::HeaderBlock(const std::string& contact, const std::string& host,
                                      const std::string& version)
@@ -25,12 +53,28 @@ std::string CSelfUpdate::HeaderBlock(const std::string& contact, const std::stri
            "/index.html\r\nUser-Agent: FRW Version " + version + "\r\n\r\n";
 }
 
-bool CSelfUpdate::InstallUpdate(const std::string& address, long long expectedSize)
+bool CSelfUpdate::InstallUpdate(const std::string& address, long long expectedSize,
+                                const std::string& version)
 {
     std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::current_path(ec);
+    const std::filesystem::path workingFolder = std::filesystem::current_path(ec);
     if (ec) {
         platform::MessageBox(kNoWorkingFolder);
+        return false;
+    }
+    // Never an older build, or the same one again, whatever the configuration says.
+    if (!IsNewerVersion(version, res::kVersionNumber)) {
+        platform::MessageBox(kNotNewer);
+        AddLogEntry(kProgramLogFile, kLogLow, kNotNewerLog, version);
+        return false;
+    }
+    // The download lives where nobody else can change it between its check and its use.
+    std::string reason;
+    const std::filesystem::path folder = PrivateUpdateFolder(reason);
+    if (folder.empty()) {
+        AddLogEntry(kProgramLogFile, kLogLow, kNoFolderLog, reason);
+        platform::MessageBox(kNoLocalFile);
+        platform::MessageBox(kDownloadFailed);
         return false;
     }
     const std::filesystem::path localPath = folder / kDownloadName;
@@ -41,46 +85,61 @@ bool CSelfUpdate::InstallUpdate(const std::string& address, long long expectedSi
         return false;
     }
 
-    const auto size = std::filesystem::file_size(localPath, ec);
-    if (ec || static_cast<long long>(size) != expectedSize) {
-        platform::MessageBox(CorruptSizeMessage(ec ? 0 : static_cast<long long>(size), expectedSize));
+    // The download is read once; everything after works on these bytes.
+    std::string bytes;
+    long long size = -1;
+    const bool read = ReadWholeFile(
+        localPath, std::min(static_cast<std::uint64_t>(std::max(0LL, expectedSize)), kMaxProgramBytes), bytes,
+        size, reason);
+    if (size != expectedSize) {
+        platform::MessageBox(CorruptSizeMessage(std::max(0LL, size), expectedSize));
+        return false;
+    }
+    if (!read) {
+        platform::MessageBox(SignatureFailureMessage(SignatureCheck::Unreadable));
+        AddLogEntry(kProgramLogFile, kLogLow, kSignatureLog, reason);
         return false;
     }
 
-    // The maker's signature decides before anything uses the file.
+    // The maker's signature of these bytes as this version decides before anything uses them.
     std::string signature;
     GetRegistryString(kProductKey, kSignatureSetting, signature);
-    const SignatureCheck check = CheckUpdateSignature(localPath, signature);
+    const SignatureCheck check = CheckUpdateSignature(bytes, version, signature);
     if (check != SignatureCheck::Valid) {
         platform::MessageBox(SignatureFailureMessage(check));
-        AddLogEntry(kProgramLogFile, kLogLow, "Update refused: signature check failed.", localPath.string());
+        AddLogEntry(kProgramLogFile, kLogLow, kSignatureLog, localPath.string());
         return false;
     }
-    // Executable only now that it is known to be the maker's.
-    std::filesystem::permissions(localPath,
-                                 std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                                     std::filesystem::perms::group_exec |
-                                     std::filesystem::perms::others_read |
-                                     std::filesystem::perms::others_exec,
-                                 std::filesystem::perm_options::replace, ec);
-    if (ec) {
+
+    // The program started is written from the checked bytes, and executable only now.
+    if (!WriteCheckedProgram(localPath, bytes, reason)) {
         platform::MessageBox(kNotStarted);
-        AddLogEntry(kProgramLogFile, kLogLow, "Update not started: it cannot be made executable.",
-                    ec.message());
+        AddLogEntry(kProgramLogFile, kLogLow, kNotWrittenLog, reason);
         return false;
     }
 
     // The full path of the program to replace: the new program starts from the working folder,
-    // so a bare name would not say where the old one lives.
-    SetRegistryString(kProductKey, kUpdateSourceSetting, localPath.string());
-    SetRegistryString(kProductKey, kUpdateDestinationSetting, program.string());
+    // so a bare name would not say where the old one lives. The size and SHA-256 let the next
+    // start replace the program only with these bytes.
+    const std::vector<std::pair<std::string, std::string>> handOver{
+        {kUpdateSourceSetting, localPath.string()},
+        {kUpdateDestinationSetting, program.string()},
+        {kUpdateSizeSetting, std::to_string(bytes.size())},
+        {kUpdateSha256Setting, Sha256Hex(bytes)},
+    };
+    if (WriteRegistryStrings(kProductKey, handOver) != 0) {
+        platform::MessageBox(kNotStarted);
+        AddLogEntry(kProgramLogFile, kLogLow, kNotRecordedLog, "");
+        return false;
+    }
 
     if (!platform::StartProgram(QString::fromStdString(localPath.string()),
-                                QString::fromStdString(folder.string()))) {
-        // The hand-over stays recorded: the next start puts the checked program in place.
+                                QString::fromStdString(workingFolder.string()))) {
+        // A program that does not start is never put in place of one that does.
+        for (const char* name : kHandOverSettings)
+            DeleteRegistryValue(kProductKey, name);
+        AddLogEntry(kProgramLogFile, kLogLow, kNotStartedLog, localPath.string());
         platform::MessageBox(kNotStarted);
-        AddLogEntry(kProgramLogFile, kLogLow, "Update not started: the new program does not run.",
-                    localPath.string());
         return false;
     }
     return true;
@@ -114,11 +173,11 @@ bool CSelfUpdate::DownloadHttp(const std::string& host, const std::string& path,
         return false;
     }
     // A new file every time, so that nothing of an older download (its permissions included)
-    // carries over to bytes not yet checked.
+    // carries over to bytes not yet checked; it takes the place of the old one once written.
     std::error_code ec;
     std::filesystem::remove(localPath, ec);
-    std::ofstream file(localPath, std::ios::binary | std::ios::trunc);
-    if (!file) {
+    platform::ReplacementFile file(localPath, 0600);
+    if (file.Open() != 0) {
         platform::MessageBox(kNoLocalFile);
         return false;
     }
@@ -133,7 +192,7 @@ bool CSelfUpdate::DownloadHttp(const std::string& host, const std::string& path,
     platform::InternetStatus status = platform::InternetStatus::Ok;
     std::unique_ptr<platform::IHttpResponse> response = client.OpenHttp(request, status);
     if (!response) {
-        file.close();
+        file.Discard();
         if (status == platform::InternetStatus::NoResponse) {
             platform::MessageBox(kNoFile);
             AddLogEntry(kProgramLogFile, kLogLow, kNoFileLog, "");
@@ -148,18 +207,24 @@ bool CSelfUpdate::DownloadHttp(const std::string& host, const std::string& path,
     long long total = 0;
     char block[1024];
     std::size_t count = 0;
+    int writeError = 0;
     do {
         m_progress.ShowProgress();
         count = response->Read(block, sizeof block);
         total += static_cast<long long>(count);
-        file.write(block, static_cast<std::streamsize>(count));
+        writeError = file.Write(std::string_view(block, count));
         m_progress.SetProgressText(DownloadProgressText(total, expectedSize));
-    } while (count > 0 && file);
+        // Past the expected size the download is refused anyway: nothing more is taken.
+    } while (count > 0 && writeError == 0 && total <= expectedSize);
     if (response->Status() == platform::InternetStatus::ReadError) {
         platform::MessageBox(kReadError);
         AddLogEntry(kProgramLogFile, kLogLow, kReadErrorLog, "");
     }
-    file.close();
+    if (writeError != 0 || file.Commit() != 0) {
+        file.Discard();
+        platform::MessageBox(kNoLocalFile);
+        return false;
+    }
     return true;
 }
 

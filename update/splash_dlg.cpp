@@ -19,6 +19,8 @@ CSplashDlg::CSplashDlg() : platform::Dialog(*res::Dialog(res::IDD_SPLASH))
     setWindowFlag(Qt::WindowStaysOnTopHint);
 }
 
+CSplashDlg::~CSplashDlg() = default;
+
 QPoint CSplashDlg::CentredPosition(const QRect& workArea, const QSize& window)
 {
     const int right = workArea.left() + workArea.width();
@@ -89,15 +91,29 @@ bool CSplashDlg::event(QEvent* event)
 
 void CSplashDlg::OnCheckConfig()
 {
-    CConfigCheck check(*this);
-    EndDialog(check.Run());
+    if (m_check)
+        return;
+    m_check = std::make_unique<CConfigCheck>(*this, [this](int code) { EndDialog(code); });
+    m_check->Begin();
+}
+
+void CSplashDlg::CallOff()
+{
+    // Once the step is posted, it starts before any later click is seen; while it waits for the
+    // configuration, a click ends it.
+    if (m_firstPaint || (m_check && m_check->CallOff()))
+        EndDialog(1);
+}
+
+void CSplashDlg::OnCancel()
+{
+    CallOff();
 }
 
 void CSplashDlg::mousePressEvent(QMouseEvent* event)
 {
-    // Once the step is posted, it runs before any later click is seen.
-    if (event->button() == Qt::LeftButton && m_firstPaint)
-        EndDialog(1);
+    if (event->button() == Qt::LeftButton)
+        CallOff();
     platform::Dialog::mousePressEvent(event);
 }
 

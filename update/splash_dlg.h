@@ -4,19 +4,24 @@
 #include "update_progress.h"
 
 #include <QRect>
+#include <memory>
 
 class QLabel;
 
 namespace fw {
 
+class CConfigCheck;
+
 // The borderless splash window of the start-up, with the product picture and the version. It
 // is where the start-up's online work runs: once it has painted itself, it posts itself
-// WM_CHECK_CONFIG, whose handler runs the configuration step (and any self-update, which shows
-// its progress here) and ends the window. A click before that first paint closes it at once.
+// WM_CHECK_CONFIG, whose handler starts the configuration step (and any self-update, which shows
+// its progress here), which ends the window. A click before that first paint closes it at once; a
+// click or Esc while the configuration is being fetched calls the step off and closes it too.
 class CSplashDlg : public platform::Dialog, public IUpdateProgress
 {
 public:
     CSplashDlg();
+    ~CSplashDlg() override;
 
     void ShowProgress() override;
     void SetProgressText(const std::string& text) override;
@@ -35,6 +40,7 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnCheckConfig();
+    void OnCancel() override;
 
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -42,10 +48,14 @@ protected:
 
 private:
     void OnFirstPaint();
+    // A click or Esc: before the step, or while it waits for the configuration, ends the window
+    // with 1; once the file has been read the step goes on.
+    void CallOff();
 
     QLabel* m_progressLabel = nullptr;
     QLabel* m_versionLabel = nullptr;
     bool m_firstPaint = true;
+    std::unique_ptr<CConfigCheck> m_check;
 };
 
 } // namespace fw

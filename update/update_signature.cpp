@@ -2,10 +2,7 @@
 
 #include "generated/update/update_key.h"
 
-#include <fstream>
-#include <iterator>
 #include <sodium.h>
-#include <vector>
 
 namespace fw {
 namespace {
@@ -14,6 +11,12 @@ std::string& TestKey()
 {
     static std::string key;
     return key;
+}
+
+bool Started()
+{
+    static const bool started = sodium_init() >= 0;
+    return started;
 }
 
 bool DecodeBase64(std::string_view text, unsigned char* out, std::size_t size)
@@ -26,11 +29,61 @@ bool DecodeBase64(std::string_view text, unsigned char* out, std::size_t size)
     return length == size;
 }
 
+std::string EncodeBase64(const unsigned char* bytes, std::size_t size)
+{
+    std::string text(sodium_base64_ENCODED_LEN(size, sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(text.data(), text.size(), bytes, size, sodium_base64_VARIANT_ORIGINAL);
+    text.resize(text.find('\0'));
+    return text;
+}
+
+const unsigned char* Bytes(std::string_view text)
+{
+    return reinterpret_cast<const unsigned char*>(text.data());
+}
+
+// A secret key in base64: the seed and the public half that the seed gives.
+bool DecodeSecretKey(std::string_view base64, unsigned char (&secret)[crypto_sign_SECRETKEYBYTES])
+{
+    if (!Started() || !DecodeBase64(base64, secret, sizeof secret))
+        return false;
+    unsigned char seed[crypto_sign_SEEDBYTES];
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
+    unsigned char again[crypto_sign_SECRETKEYBYTES];
+    crypto_sign_ed25519_sk_to_seed(seed, secret);
+    crypto_sign_seed_keypair(publicKey, again, seed);
+    const bool whole = sodium_memcmp(again, secret, sizeof again) == 0;
+    sodium_memzero(seed, sizeof seed);
+    sodium_memzero(again, sizeof again);
+    return whole;
+}
+
 } // namespace
+
+std::string UpdateSignedMessage(std::string_view version, std::string_view fileBytes)
+{
+    std::string message;
+    const std::string size = std::to_string(fileBytes.size());
+    message.reserve(kUpdateSignatureContext.size() + version.size() + size.size() + 2 + fileBytes.size());
+    message.append(kUpdateSignatureContext);
+    message.append(version);
+    message += '\n';
+    message.append(size);
+    message += '\n';
+    message.append(fileBytes);
+    return message;
+}
 
 std::string UpdatePublicKey()
 {
     return TestKey().empty() ? std::string(kBuiltInUpdatePublicKey) : TestKey();
+}
+
+bool HasUpdateKey()
+{
+    unsigned char key[crypto_sign_PUBLICKEYBYTES];
+    const std::string keyText = UpdatePublicKey();
+    return Started() && !keyText.empty() && DecodeBase64(keyText, key, sizeof key);
 }
 
 void SetUpdatePublicKeyForTests(std::string base64)
@@ -38,9 +91,10 @@ void SetUpdatePublicKeyForTests(std::string base64)
     TestKey() = std::move(base64);
 }
 
-SignatureCheck CheckUpdateSignature(const std::filesystem::path& file, std::string_view signatureBase64)
+SignatureCheck CheckUpdateSignature(std::string_view fileBytes, std::string_view version,
+                                    std::string_view signatureBase64)
 {
-    if (sodium_init() < 0)
+    if (!Started())
         return SignatureCheck::NoKey;
     unsigned char key[crypto_sign_PUBLICKEYBYTES];
     const std::string keyText = UpdatePublicKey();
@@ -51,14 +105,8 @@ SignatureCheck CheckUpdateSignature(const std::filesystem::path& file, std::stri
     unsigned char signature[crypto_sign_BYTES];
     if (!DecodeBase64(signatureBase64, signature, sizeof signature))
         return SignatureCheck::Malformed;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return SignatureCheck::Unreadable;
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
-                                           std::istreambuf_iterator<char>()};
-    if (in.bad())
-        return SignatureCheck::Unreadable;
-    return crypto_sign_verify_detached(signature, bytes.data(), bytes.size(), key) == 0
+    const std::string message = UpdateSignedMessage(version, fileBytes);
+    return crypto_sign_verify_detached(signature, Bytes(message), message.size(), key) == 0
                ? SignatureCheck::Valid
                : SignatureCheck::Wrong;
 }
@@ -82,6 +130,59 @@ std::string SignatureFailureMessage(SignatureCheck check)
         return "Failed to update FRW: the download cannot be read, so it was not installed.";
     }
     return {};
+}
+
+UpdateKeyPair GenerateUpdateKeyPair()
+{
+    if (!Started())
+        return {};
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
+    unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
+    crypto_sign_keypair(publicKey, secretKey);
+    UpdateKeyPair pair{EncodeBase64(publicKey, sizeof publicKey), EncodeBase64(secretKey, sizeof secretKey)};
+    sodium_memzero(secretKey, sizeof secretKey);
+    return pair;
+}
+
+std::string SignUpdate(std::string_view secretKeyBase64, std::string_view fileBytes, std::string_view version,
+                       std::string& error)
+{
+    unsigned char secret[crypto_sign_SECRETKEYBYTES];
+    if (!DecodeSecretKey(secretKeyBase64, secret)) {
+        sodium_memzero(secret, sizeof secret);
+        error = "not an Ed25519 secret key (the base64 of 64 bytes that fretwise-tool keygen prints)";
+        return {};
+    }
+    const std::string message = UpdateSignedMessage(version, fileBytes);
+    unsigned char signature[crypto_sign_BYTES];
+    crypto_sign_detached(signature, nullptr, Bytes(message), message.size(), secret);
+    sodium_memzero(secret, sizeof secret);
+    return EncodeBase64(signature, sizeof signature);
+}
+
+std::string PublicKeyOf(std::string_view secretKeyBase64)
+{
+    unsigned char secret[crypto_sign_SECRETKEYBYTES];
+    std::string result;
+    if (DecodeSecretKey(secretKeyBase64, secret))
+        result = EncodeBase64(secret + crypto_sign_SECRETKEYBYTES - crypto_sign_PUBLICKEYBYTES,
+                              crypto_sign_PUBLICKEYBYTES);
+    sodium_memzero(secret, sizeof secret);
+    return result;
+}
+
+std::string Sha256Hex(std::string_view bytes)
+{
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, Bytes(bytes), bytes.size());
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(2 * sizeof digest);
+    for (const unsigned char byte : digest) {
+        hex += kHex[byte >> 4];
+        hex += kHex[byte & 0x0F];
+    }
+    return hex;
 }
 
 } // namespace fw

@@ -576,13 +576,17 @@ void Dialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        int id = IDOK;
         for (const ControlTemplate& c : m_template.controls) {
             if (c.kind == ControlKind::DefaultButton) {
-                OnButton(c.id);
-                return;
+                id = c.id;
+                break;
             }
         }
-        OnButton(IDOK);
+        // Enter presses the default button as a click would: never while it is disabled.
+        const QWidget* button = Item(id);
+        if (button == nullptr || button->isEnabled())
+            OnButton(id);
         return;
     }
     QDialog::keyPressEvent(event);

@@ -43,7 +43,10 @@ void Document::SetPathName(const QString& path, bool addToRecent)
 
 void Document::SetModifiedFlag(bool modified)
 {
+    if (m_modified == modified)
+        return;
     m_modified = modified;
+    UpdateFrameTitles();
 }
 
 void Document::AddView(EditView* view)
@@ -72,10 +75,12 @@ void Document::RemoveView(EditView* view)
 void Document::UpdateFrameTitles()
 {
     const bool numbered = m_views.size() > 1;
+    // An unsaved change shows as the desktop shows it, a "*" before the name.
+    const QString title = m_modified ? QStringLiteral("*") + m_title : m_title;
     int n = 1;
     for (EditView* view : m_views) {
         if (ChildFrame* frame = view->Frame())
-            frame->SetTitle(numbered ? QStringLiteral("%1:%2").arg(m_title).arg(n) : m_title);
+            frame->SetTitle(numbered ? QStringLiteral("%1:%2").arg(title).arg(n) : title);
         ++n;
     }
     if (WinApp::Current() != nullptr && WinApp::Current()->MainFrame() != nullptr)

@@ -37,7 +37,8 @@ public:
     EditView* FirstView() const { return m_views.empty() ? nullptr : m_views.front(); }
     void AddView(EditView* view);
     void RemoveView(EditView* view);
-    // Sets each child frame's title: the document's title, with ":n" when it has several.
+    // Sets each child frame's title: the document's title, with ":n" when it has several and a
+    // "*" before it while the document has unsaved changes.
     void UpdateFrameTitles();
 
     // The framework's steps; overridable.

@@ -4,11 +4,15 @@
 #include "document.h"
 #include "find_dialog.h"
 #include "frames.h"
+#include "platform/contrast_logic.h"
 #include "printing.h"
 #include "standard_ids.h"
+#include "win_app.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPrintPreviewDialog>
@@ -45,6 +49,7 @@ EditView::EditView(QWidget* parent) : QPlainTextEdit(parent)
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setFrameShape(QFrame::NoFrame);
     UpdateTabStops();
+    KeepSelectionVisible();
     // The engine text follows the document's change notification, which comes before this one.
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_settingText)
@@ -87,6 +92,59 @@ ChildFrame* EditView::Frame() const
 void EditView::UpdateTabStops()
 {
     setTabStopDistance(QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')) * 8);
+}
+
+void EditView::KeepSelectionVisible()
+{
+    // The selection shows the chord that plays while the focus is in a tool window (the audio
+    // panel): it keeps the colours of the active window, whatever the desktop's theme gives an
+    // inactive one, and its text is black or white, whichever reads better on the desktop's
+    // highlight, when the theme's own text colour does not read well on it.
+    QPalette p = palette();
+    const QColor highlight = p.color(QPalette::Active, QPalette::Highlight);
+    QColor text = p.color(QPalette::Active, QPalette::HighlightedText);
+    const Rgb back{highlight.red(), highlight.green(), highlight.blue()};
+    if (ContrastRatio(back, {text.red(), text.green(), text.blue()}) < kTextContrast)
+        text = ContrastRatio(back, {0, 0, 0}) > ContrastRatio(back, {255, 255, 255}) ? QColor(Qt::black)
+                                                                                     : QColor(Qt::white);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Highlight, highlight);
+        p.setColor(group, QPalette::HighlightedText, text);
+    }
+    setPalette(p);
+}
+
+void EditView::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (!DroppedFiles(e->mimeData()).isEmpty()) {
+        e->acceptProposedAction();
+        return;
+    }
+    QPlainTextEdit::dragEnterEvent(e);
+}
+
+void EditView::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (!DroppedFiles(e->mimeData()).isEmpty()) {
+        e->acceptProposedAction();
+        return;
+    }
+    QPlainTextEdit::dragMoveEvent(e);
+}
+
+void EditView::dropEvent(QDropEvent* e)
+{
+    const QStringList files = DroppedFiles(e->mimeData());
+    if (files.isEmpty()) {
+        QPlainTextEdit::dropEvent(e);
+        return;
+    }
+    e->acceptProposedAction();
+    // The editor's own drag handling would still show its drop caret.
+    QDragLeaveEvent leave;
+    QPlainTextEdit::dragLeaveEvent(&leave);
+    if (WinApp* app = WinApp::Current())
+        app->OnDropFiles(files);
 }
 
 void EditView::changeEvent(QEvent* e)

@@ -100,11 +100,17 @@ public:
 protected:
     bool event(QEvent* e) override;
     void changeEvent(QEvent* e) override;
+    // Files dropped from a file manager open as songs (WinApp::OnDropFiles); text dropped is
+    // inserted as the editor does.
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     EngineText& Text() const;
     void SetLines(const DecodedText& decoded);
     void UpdateTabStops();
+    void KeepSelectionVisible();
     void NotifyChange();
 
     Document* m_document = nullptr;

@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -170,6 +172,7 @@ MdiFrame::MdiFrame()
     // When the active song window goes, the one that was active before it takes its place.
     m_mdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(m_mdiArea);
+    setAcceptDrops(true);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
         // The area reports no window while the main frame itself is inactive (a tool window has
         // the focus); the child that was active stays the active one.
@@ -623,6 +626,22 @@ std::vector<QAction*> MdiFrame::Actions(int id) const
             if (a)
                 out.push_back(a);
     return out;
+}
+
+void MdiFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MdiFrame::dropEvent(QDropEvent* event)
+{
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    if (WinApp* app = WinApp::Current())
+        app->OnDropFiles(files);
 }
 
 void MdiFrame::closeEvent(QCloseEvent* event)

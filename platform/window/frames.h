@@ -100,6 +100,9 @@ protected:
     bool CreateStatusBar(int windowId, const QString& idleText, const std::vector<int>& indicators);
     const FrameResources& Resources() const { return m_resources; }
     void closeEvent(QCloseEvent* event) override;
+    // Files dropped from a file manager open as documents (WinApp::OnDropFiles).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QAction* MakeAction(const QString& text, int id, QObject* parent);

@@ -44,7 +44,15 @@ int MessageBox(const std::string& text, unsigned type)
     if (Answerer())
         return Answerer()(MessageBoxRequest{Caption(), text, type});
 
-    QMessageBox box(QApplication::activeWindow());
+    // Over the modal window the program waits in (a box may follow another before the window
+    // manager has given the focus back), else over the active one. A box over a window that stays
+    // on top stays on top too: a window manager keeps the box above it only so.
+    QWidget* over = QApplication::activeModalWidget();
+    if (over == nullptr)
+        over = QApplication::activeWindow();
+    QMessageBox box(over);
+    if (over != nullptr && over->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setWindowTitle(QString::fromStdString(Caption()));
     // Every text is shown as it stands: a text from outside (a server's message, a file name)
     // never turns into markup or a link.

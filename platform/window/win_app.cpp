@@ -5,6 +5,7 @@
 #include "frames.h"
 #include "platform/registry_functions.h"
 #include "printing.h"
+#include "recent_documents.h"
 #include "standard_ids.h"
 
 #include <QApplication>
@@ -12,8 +13,10 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 
 namespace fw::platform {
 namespace {
@@ -228,6 +231,8 @@ void WinApp::SaveRecentFiles() const
 
 void WinApp::AddToRecentFileList(const QString& path)
 {
+    // The desktop's list too, which file dialogs and launchers show.
+    AddToDesktopRecentFiles(path);
     if (m_recentCount <= 0 || path.isEmpty())
         return;
     const QString full = QFileInfo(path).absoluteFilePath();
@@ -274,6 +279,27 @@ void WinApp::OnFileNew()
 {
     if (DocTemplate* t = FirstTemplate())
         t->OpenDocumentFile(QString());
+}
+
+void WinApp::OnDropFiles(const QStringList& files)
+{
+    for (const QString& file : files)
+        OpenDocumentFile(file);
+    if (m_mainFrame) {
+        m_mainFrame->activateWindow();
+        m_mainFrame->raise();
+    }
+}
+
+QStringList DroppedFiles(const QMimeData* mime)
+{
+    QStringList files;
+    if (mime == nullptr || !mime->hasUrls())
+        return files;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            files.append(url.toLocalFile());
+    return files;
 }
 
 void WinApp::OnFileOpen()

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QMimeData;
 class QTimer;
 class QWidget;
 
@@ -75,6 +76,9 @@ public:
 
     void OnFileNew();
     void OnFileOpen();
+    // Files dropped on the main frame or a song window: each opens in a document of its own (an
+    // open one is activated), then the main frame is activated.
+    void OnDropFiles(const QStringList& files);
     void OnAppExit();
     bool SaveAllModified();
     void CloseAllDocuments();
@@ -106,6 +110,10 @@ private:
     bool m_running = false;
     bool m_ending = false;
 };
+
+// The local files a drag from a file manager carries (file URLs), in its order; empty for a drag
+// of text or of anything else.
+QStringList DroppedFiles(const QMimeData* mime);
 
 // Tests answer the file dialogs: while set, PromptForFileName returns this function's answer.
 using FileNamePrompt = std::function<QString(bool save, const QString& suggestion)>;

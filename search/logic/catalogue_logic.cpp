@@ -6,9 +6,8 @@ namespace fw {
 
 int FindIgnoringCase(const std::vector<std::string>& list, std::string_view name)
 {
-    const std::string wanted = UpperAscii(name);
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (UpperAscii(list[i]) == wanted)
+        if (EqualsIgnoringCase(list[i], name))
             return static_cast<int>(i);
     }
     return -1;
@@ -16,11 +15,10 @@ int FindIgnoringCase(const std::vector<std::string>& list, std::string_view name
 
 int FindServer(const std::vector<std::string>& hosts, std::string_view host)
 {
-    const std::string wanted = UpperAscii(host);
     const std::size_t n = hosts.size();
     for (std::size_t k = 1; k <= n; ++k) {
         const std::size_t i = k % n;
-        if (UpperAscii(hosts[i]) == wanted)
+        if (EqualsIgnoringCase(hosts[i], host))
             return static_cast<int>(i);
     }
     return -1;

@@ -192,6 +192,12 @@ std::string FileNameOf(std::string_view path)
     return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
+std::string LastPathComponent(std::string_view path)
+{
+    const std::size_t cut = path.find_last_of("/\\");
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
 NormalisedLink NormaliseLink(std::string_view rawLink, std::string_view server, const LinkHosts& hosts)
 {
     std::string link(rawLink);
@@ -248,6 +254,54 @@ LinkParts SplitLink(std::string_view link)
         parts.path = std::string(rest.substr(slash));
     }
     return parts;
+}
+
+HostAndPort SplitHostPort(std::string_view authority)
+{
+    HostAndPort parts;
+    std::string_view portText;
+    if (authority.starts_with("[")) {
+        const std::size_t close = authority.find(']');
+        parts.host =
+            std::string(authority.substr(1, close == std::string_view::npos ? authority.npos : close - 1));
+        if (close != std::string_view::npos && close + 1 < authority.size() && authority[close + 1] == ':')
+            portText = authority.substr(close + 2);
+    } else {
+        const std::size_t colon = authority.find(':');
+        if (colon != std::string_view::npos && authority.find(':', colon + 1) == std::string_view::npos) {
+            parts.host = std::string(authority.substr(0, colon));
+            portText = authority.substr(colon + 1);
+        } else {
+            parts.host = std::string(authority);
+        }
+    }
+    unsigned port = 0;
+    bool valid = !portText.empty() && portText.size() <= 5;
+    for (char c : portText) {
+        valid = valid && c >= '0' && c <= '9';
+        port = port * 10 + static_cast<unsigned>(c - '0');
+    }
+    parts.port = valid && port > 0 && port <= 65535 ? port : 0;
+    return parts;
+}
+
+ServerAddress ParseServerAddress(std::string_view server)
+{
+    ServerAddress address;
+    address.scheme = "http";
+    const std::size_t slashes = server.find("://");
+    if (slashes != std::string_view::npos) {
+        const std::string scheme(server.substr(0, slashes));
+        std::string lower;
+        for (char c : scheme)
+            lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        address.scheme = lower;
+        server.remove_prefix(slashes + 3);
+        server = server.substr(0, server.find('/'));
+    }
+    address.authority = std::string(server);
+    address.endpoint = SplitHostPort(server);
+    return address;
 }
 
 } // namespace fw

@@ -17,8 +17,13 @@ namespace fw {
 // Runs in O(n log n), however many passes the text needs.
 std::string PercentDecode(std::string_view text);
 
-// The text after the last backslash, else after the last "/", else the whole path.
+// The text after the last backslash, else after the last "/", else the whole path. This is the
+// name a result shows; it may still hold a "/" (see LastPathComponent).
 std::string FileNameOf(std::string_view path);
+
+// The text after the last "/" or backslash, whichever comes later; the whole path when it has
+// neither. It never holds a separator of either kind.
+std::string LastPathComponent(std::string_view path);
 
 // The host names that NormaliseLink rewrites by (settings of the search window). An empty name
 // matches nothing.
@@ -54,5 +59,29 @@ struct LinkParts
 
 // The parts of a link. A link without "//" has no scheme and is all rest.
 LinkParts SplitLink(std::string_view link);
+
+struct HostAndPort
+{
+    std::string host;  // without the brackets of an IPv6 address
+    unsigned port = 0; // 0: none given, or not a valid port (the scheme's own then)
+};
+
+// "host", "host:8080", "[::1]:8080" or "::1" (an IPv6 address without brackets has no port).
+HostAndPort SplitHostPort(std::string_view authority);
+
+// A search server as the server box names it: a bare host ("chords.example", the Part's form,
+// asked over plain HTTP on port 80), or a link's beginning ("http://host:8080",
+// "https://chords.example"); anything after the host and port is not part of it.
+struct ServerAddress
+{
+    std::string scheme;    // "http" or "https", in lower case; "http" for a bare host
+    std::string authority; // the host with its port as written
+    HostAndPort endpoint;
+    // "http://<authority>" or "https://<authority>": where the server's relative links lead.
+    std::string Origin() const { return scheme + "://" + authority; }
+    bool Secure() const { return scheme == "https"; }
+};
+
+ServerAddress ParseServerAddress(std::string_view server);
 
 } // namespace fw

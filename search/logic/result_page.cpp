@@ -68,13 +68,48 @@ std::string_view TrimBelowZero(std::string_view link)
     return link;
 }
 
+// The rule looks at the name the file would get, the last component of the decoded link: an
+// extension in a folder's name, or before a separator that decoding produces, does not count.
+// The position of the last "/" or backslash, or kNone. Searched forwards, a character at a
+// time, which the library does as fast as memory goes: the links of a crowded page are long.
+std::size_t LastSeparator(std::string_view text)
+{
+    std::size_t last = kNone;
+    for (const char separator : {'/', '\\'}) {
+        for (std::size_t at = text.find(separator); at != kNone; at = text.find(separator, at + 1)) {
+            if (last == kNone || at > last)
+                last = at;
+        }
+    }
+    return last;
+}
+
 bool MatchesExtensionRule(std::string_view link)
 {
     if (link.size() <= 3)
         return false;
+    // Decoding changes nothing before the first "%", so only the rest is decoded: most links
+    // have none, and are looked at where they lie.
+    const std::size_t percent = link.find('%');
+    std::string decoded;
+    std::string_view name;
+    if (percent == kNone) {
+        const std::size_t cut = LastSeparator(link);
+        name = cut == kNone ? link : link.substr(cut + 1);
+    } else {
+        decoded = PercentDecode(link.substr(percent));
+        if (decoded.find_last_of("/\\") == std::string::npos) {
+            const std::string_view before = link.substr(0, percent);
+            const std::size_t cut = before.find_last_of("/\\");
+            decoded.insert(0, cut == kNone ? before : before.substr(cut + 1));
+        } else {
+            decoded.erase(0, decoded.find_last_of("/\\") + 1);
+        }
+        name = decoded;
+    }
     constexpr std::array<std::string_view, 4> kExtensions{".txt", ".crd", ".pro", ".chopro"};
-    return std::any_of(kExtensions.begin(), kExtensions.end(), [link](std::string_view extension) {
-        const std::size_t at = link.find(extension);
+    return std::any_of(kExtensions.begin(), kExtensions.end(), [name](std::string_view extension) {
+        const std::size_t at = name.find(extension);
         return at != kNone && at > 0;
     });
 }
@@ -96,6 +131,13 @@ std::string UpperAscii(std::string_view text)
     return upper;
 }
 
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
+}
+
 ResultPage ParseResultPage(std::string_view response, std::string_view server, std::string_view country,
                            bool redirect)
 {
@@ -103,6 +145,9 @@ ResultPage ParseResultPage(std::string_view response, std::string_view server, s
     const std::string upper = UpperAscii(response);
     const std::string_view u = upper;
     const bool tabular = server.find(kTabularMarker) != kNone;
+    // Where a relative link leads: "http://" and the server's name, or the server's own scheme and
+    // host when it names them ("https://chords.example").
+    const std::string origin = ParseServerAddress(server).Origin();
     const std::string wantedCountry = UpperAscii(country);
     int lastSongId = 0;
 
@@ -140,7 +185,7 @@ ResultPage ParseResultPage(std::string_view response, std::string_view server, s
 
         std::string link(trimmed);
         if (link.find("//") == std::string::npos)
-            link = "http://" + std::string(server) + "/" + link;
+            link = origin + "/" + link;
 
         if (tabular) {
             if (redirect) {

@@ -35,7 +35,8 @@ inline constexpr std::size_t kMaxResults = 10000;
 // Scans `response` (line ends already CR LF) for anchors "<A ... HREF=link>text</A>" (tags in
 // any case) and lists the chord files among them. Each link is trimmed of every character below
 // "0" at both ends, and a link without "//" is taken to lie on `server` ("http://" + server +
-// "/" + link). The entry's title is the anchor text in upper case followed by " (", the link's
+// "/" + link, or the server's own scheme and host when it names them: "https://h.example/" +
+// link). The entry's title is the anchor text in upper case followed by " (", the link's
 // file name and ")"; the text ends at "</A>", or at an earlier "<A/>".
 //
 // A page of a server whose name holds "QWERTY" is tabular: with `redirect` set every anchor is
@@ -44,12 +45,18 @@ inline constexpr std::size_t kMaxResults = 10000;
 // then the text of the table cell that the nearest "<TR><TD>" before the anchor starts, up to
 // "</TD>". No such cell gives no entry.
 //
-// Any other page lists a link longer than three characters whose first ".txt", ".crd", ".pro" or
-// ".chopro" (case as written) lies after its first character, with the title percent-decoded.
+// Any other page lists a link longer than three characters whose file name (LastPathComponent of
+// the percent-decoded link, the name a download would get) holds ".txt", ".crd", ".pro" or
+// ".chopro" (case as written), the first occurrence after its first character, with the title
+// percent-decoded.
 ResultPage ParseResultPage(std::string_view response, std::string_view server, std::string_view country,
                            bool redirect);
 
 // ASCII letters in upper case, every other byte as it is, so positions and UTF-8 text stay.
 std::string UpperAscii(std::string_view text);
+
+// Whether two texts are equal when ASCII letters are compared without regard to case (every
+// other byte as it is): the one comparison of host names, schemes, countries and captions.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 } // namespace fw

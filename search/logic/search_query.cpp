@@ -44,9 +44,4 @@ std::string ToCrLf(std::string_view answer)
     return text;
 }
 
-bool IsRedirect(std::string_view response)
-{
-    return response.find("302 ") != std::string_view::npos;
-}
-
 } // namespace fw

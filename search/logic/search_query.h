@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-// The query sent to a search host, and the test for a redirecting answer.
+// The query sent to a search host, and the answer's line ends as the result-page parser takes them.
 namespace fw {
 
 // "GET " + the format with its first "%s" replaced by the words + "\n". The words are the search
@@ -11,9 +11,6 @@ namespace fw {
 // format "%%" stands for "%", the first "%s" for the words, and everything else (a later "%s"
 // too) for itself. A format without "%s" gives a request without the words.
 std::string BuildQueryRequest(std::string_view searchText, std::string_view queryFormat);
-
-// An answer is a redirect when it holds "302 " anywhere.
-bool IsRedirect(std::string_view response);
 
 // An answer as the search window takes it: every "\n" made "\r\n", so a "\r\n" that is already
 // there becomes "\r\r\n".

@@ -3,6 +3,7 @@
 #include "audio/audio_control_panel.h"
 #include "audio/midi_device_dlg.h"
 #include "audio/midi_out_device.h"
+#include "audio/player_timer.h"
 #include "audio/rhythm_player.h"
 #include "audio/song_chords.h"
 #include "diagram/chord_playback.h"
@@ -12,20 +13,26 @@
 #include "platform/midi_ports.h"
 #include "platform/qt_application.h"
 #include "platform/test_environment.h"
+#include "platform/test_files.h"
 #include "platform/window/app_services.h"
 #include "platform/window/message_box.h"
 #include "platform/window/standard_ids.h"
 #include "player_doubles.h"
 #include "resources/audio_dialogs.h"
+#include "support/log.h"
 #include "support/settings_store.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
@@ -399,13 +406,118 @@ TEST_F(AudioWindowsTest, AFirstStartOpensTheLastPortAndRemembersIt)
     EXPECT_FALSE(device.IsOpen());
     EXPECT_TRUE(asked.empty());
 
-    // A port that does not open: the message, and no port.
+    // A port that does not open: the message, and no port. The log says what was tried.
+    InitLogFile(kProgramLogFile);
+    SetLogLevel(kLogHigh);
     platform::SetBuiltInSynthSettings(
         {"file", (env.Root() / "out.wav").string(), (env.Root() / "none.sf2").string()});
     devices.SelectDeviceByName(platform::kBuiltInSynthName);
     EXPECT_EQ(asked, std::vector<std::string>{"Failed to Open MIDI device"});
     EXPECT_EQ(device.DeviceIndex(), -1);
     EXPECT_FALSE(device.IsOpen());
+    const std::string log = test::ReadFileBytes(env.DataFolder() / "FRW.log");
+    EXPECT_NE(log.find("<0> Failed to Open MIDI device  {Built-in Synthesizer (FluidSynth): cannot load the "
+                       "sound font " +
+                       (env.Root() / "none.sf2").string() + "}"),
+              std::string::npos)
+        << log;
+    // A machine without sound: every audio output was tried and none opened.
+    platform::SetBuiltInSynthSettings(
+        {"no-such-output", (env.Root() / "out.wav").string(), platform::BuiltInSynthSettings{}.soundFont});
+    devices.SelectDeviceByName(platform::kBuiltInSynthName);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_NE(test::ReadFileBytes(env.DataFolder() / "FRW.log")
+                  .find("<0> Failed to Open MIDI device  {Built-in Synthesizer (FluidSynth): no audio output "
+                        "opened (tried no-such-output)}"),
+              std::string::npos);
+    platform::SetBuiltInSynthSettings(
+        {"file", (env.Root() / "out.wav").string(), platform::BuiltInSynthSettings{}.soundFont});
+}
+
+TEST_F(AudioWindowsTest, WithoutRealTimeTheFootOfThePanelSaysTheBeatMayWaver)
+{
+    const int height = panel.height();
+    const QWidget* lowest = Control<QWidget>(IDC_INSTRUMENT);
+    panel.ShowTimerPriority(true);
+    EXPECT_EQ(panel.StatusLine(), nullptr);
+    EXPECT_EQ(panel.height(), height);
+
+    // Heard on the timer's thread, shown on the panel's.
+    std::thread([this] { panel.ShowTimerPriority(false); }).join();
+    EXPECT_EQ(panel.StatusLine(), nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_NE(panel.StatusLine(), nullptr);
+    EXPECT_EQ(panel.StatusLine()->text(), CPlayerTimer::kNoRealTimeText);
+    EXPECT_TRUE(panel.StatusLine()->isVisibleTo(&panel));
+    EXPECT_GT(panel.height(), height);
+    EXPECT_GE(panel.StatusLine()->y(), lowest->geometry().bottom());
+    EXPECT_LE(panel.StatusLine()->geometry().bottom(), panel.height());
+
+    panel.ShowTimerPriority(true);
+    EXPECT_FALSE(panel.StatusLine()->isVisibleTo(&panel));
+    EXPECT_EQ(panel.height(), height);
+}
+
+// At the start the port opens on a thread of its own: the start goes on at once, the device opens
+// when the port is ready, and a sound asked for before waits for it.
+TEST_F(AudioWindowsTest, TheStartOpensThePortInTheBackgroundAndTheFirstSoundWaitsForIt)
+{
+    for (bool use : {false, true}) {
+        SCOPED_TRACE(use ? "played at once" : "left alone");
+        device.Close();
+        midi.sent.clear();
+        devices.OpenSelectedDeviceInBackground();
+        EXPECT_FALSE(device.IsOpen());
+        if (use) {
+            Click(IDC_PLAY);
+            EXPECT_TRUE(player.Started());
+        } else {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!device.IsOpen() && std::chrono::steady_clock::now() < deadline)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        EXPECT_TRUE(device.IsOpen());
+        EXPECT_FALSE(device.OpeningInBackground());
+        EXPECT_EQ(device.DeviceIndex(), devices.SelectedIndex());
+        EXPECT_EQ(Sent(0x90).size(), 6u); // the test strum
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        player.Reset(true);
+    }
+    EXPECT_TRUE(asked.empty());
+}
+
+// A sound font that does not load says so when a sound is first asked for, not at the start.
+TEST_F(AudioWindowsTest, AMissingSoundFontIsReportedAtTheFirstSoundNotAtTheStart)
+{
+    platform::SetBuiltInSynthSettings(
+        {"file", (env.Root() / "out.wav").string(), (env.Root() / "none.sf2").string()});
+    const std::function<void()> uses[] = {
+        [this] { Click(IDC_STRUM); },
+        [this] { Click(IDC_PLAY); },
+        [this] {
+            auto* instruments = Control<QComboBox>(IDC_INSTRUMENT);
+            instruments->setCurrentIndex(30);
+            emit instruments->activated(30);
+        },
+    };
+    for (const auto& use : uses) {
+        player.Reset(true);
+        asked.clear();
+        devices.OpenSelectedDeviceInBackground();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!device.BackgroundOpenEnded() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(asked.empty());
+        EXPECT_TRUE(device.OpeningInBackground());
+        use();
+        EXPECT_EQ(asked, std::vector<std::string>{"Failed to Open MIDI device"});
+        EXPECT_FALSE(device.IsOpen());
+        EXPECT_FALSE(device.OpeningInBackground());
+        EXPECT_EQ(device.DeviceIndex(), -1);
+        use();
+        EXPECT_EQ(asked.size(), 1u) << "reported once";
+    }
     platform::SetBuiltInSynthSettings(
         {"file", (env.Root() / "out.wav").string(), platform::BuiltInSynthSettings{}.soundFont});
 }

@@ -118,5 +118,61 @@ TEST_F(MidiOutDeviceTest, OpeningStrumsTheCurrentChordAndClosingSilencesTheDevic
     }
 }
 
+// The port opened on a thread of its own: its outcome waits until it is taken, and a device
+// closed meanwhile (or going away) gives the open up.
+TEST_F(MidiOutDeviceTest, APortOpenedInTheBackgroundIsTakenWhenAskedForOrGivenUp)
+{
+    UseFileDriver();
+    for (const bool font : {true, false}) {
+        SCOPED_TRACE(font ? "font" : "missing font");
+        if (!font)
+            SetRegistryString(kSynthKey, CMidiOutDevice::kSoundFontSetting,
+                              (env.Root() / "none.sf2").string());
+        CMidiOutDevice device;
+        std::atomic<int> finished{0};
+        device.BeginOpenPortHandle(device.DeviceIndex(), [&] { ++finished; });
+        EXPECT_TRUE(device.OpeningInBackground());
+        EXPECT_FALSE(device.ShortMsg(0x90, 60, 100));
+        EXPECT_EQ(device.FinishBackgroundOpen(), font);
+        EXPECT_EQ(finished.load(), 1);
+        EXPECT_FALSE(device.OpeningInBackground());
+        EXPECT_FALSE(device.IsOpen()) << "a test open only";
+        EXPECT_EQ(device.Open(), font);
+        EXPECT_EQ(device.ShortMsg(0x90, 60, 100), font);
+
+        // Given up: by Close, by another open, by the device's end.
+        device.BeginOpenPortHandle(device.DeviceIndex(), {});
+        device.Close();
+        EXPECT_FALSE(device.OpeningInBackground());
+        EXPECT_FALSE(device.FinishBackgroundOpen());
+        device.BeginOpenPortHandle(device.DeviceIndex(), {});
+        EXPECT_EQ(device.OpenPortHandle(device.DeviceIndex()), font);
+        EXPECT_FALSE(device.OpeningInBackground());
+        device.BeginOpenPortHandle(device.DeviceIndex(), {});
+    }
+}
+
+// The first use finishes an open still under way, through whoever began it; without one there is
+// nothing to do.
+TEST_F(MidiOutDeviceTest, TheFirstUseFinishesABackgroundOpen)
+{
+    UseFileDriver();
+    CMidiOutDevice device;
+    int prepared = 0;
+    device.SetBeforeUse([&] {
+        ++prepared;
+        device.FinishBackgroundOpen();
+        device.Open();
+    });
+    device.PrepareForUse();
+    EXPECT_EQ(prepared, 0);
+    device.BeginOpenPortHandle(device.DeviceIndex(), {});
+    device.PrepareForUse();
+    EXPECT_EQ(prepared, 1);
+    EXPECT_TRUE(device.IsOpen());
+    device.PrepareForUse();
+    EXPECT_EQ(prepared, 1);
+}
+
 } // namespace
 } // namespace fw

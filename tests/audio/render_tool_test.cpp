@@ -391,6 +391,45 @@ TEST(RenderTool, ChordsChangeAfterTheirDurationsWhateverTheBarLength)
     EXPECT_EQ(stepTimes.back(), renderer.EndMs() - 125);
 }
 
+// A song's Tuning line tunes the strings the player sounds; a line that names no tuning leaves
+// standard tuning, with a warning.
+TEST(RenderTool, TheSongsTuningIsPlayed)
+{
+    struct Case
+    {
+        std::string text;
+        std::set<int> strings; // the MIDI notes of the first strike
+        bool warned;
+    };
+    const Case cases[] = {
+        // Open D fingers D major 0 0 0 0 0 4 at the diagram's start.
+        {"Tuning : Open D\r\nD\r\n", {50, 57, 62, 66, 69, 78}, false},
+        {"Tuning : D A D F# A D\r\nD\r\n", {50, 57, 62, 66, 69, 78}, false},
+        // Standard tuning's D at the fourth variation: 2 0 4 2 3 2.
+        {"D\r\n", {}, false},
+        {"Tuning : 4/4\r\nD\r\n", {}, true},
+    };
+    std::set<int> standard;
+    for (const Case& c : cases) {
+        RenderSettings settings;
+        settings.playBass = false;
+        const RenderedSong song = RenderSong(c.text, settings);
+        std::set<int> first;
+        for (const TimedMidiMessage& m : song.noteOns)
+            if (m.timeMs == 0 && (m.message & 0xF0) == 0x90)
+                first.insert(static_cast<int>(m.message >> 8 & 0x7F));
+        if (c.strings.empty()) {
+            if (standard.empty())
+                standard = first;
+            EXPECT_EQ(first, standard) << c.text;
+        } else {
+            EXPECT_EQ(first, c.strings) << c.text;
+        }
+        EXPECT_EQ(song.warnings.size(), c.warned ? 1u : 0u) << c.text;
+    }
+    EXPECT_EQ(standard, (std::set<int>{54, 57, 66, 69, 74, 78}));
+}
+
 TEST(RenderTool, SongsWithoutChordsOrWithValuesThePanelRefuses)
 {
     const fs::path scratch = test::ScratchFolder("render-song-values");

@@ -1,6 +1,7 @@
 #include "audio/rhythm_player.h"
 #include "diagram/chord_playback.h"
 #include "diagram/chord_shape.h"
+#include "engine/tuning.h"
 #include "player_doubles.h"
 
 #include <functional>
@@ -259,6 +260,49 @@ TEST_F(PlayerTest, MutedStringsNeverSound)
         for (const auto& m : midi.sent)
             EXPECT_TRUE(played.count(m.note) || m.note == shape.BassNote() + 36) << m.note;
         EXPECT_FALSE(midi.sent.empty());
+    }
+}
+
+// The player sounds the strings of the tuning the shape was found on, a string below the C of
+// MIDI note 48 included.
+TEST_F(PlayerTest, TheStringsOfTheTuningSound)
+{
+    struct Case
+    {
+        const char* tuning;
+        FakeChord chord;
+        std::set<int> strings; // MIDI notes of the six strings
+    };
+    const Case cases[] = {
+        // Open G (D G D G B D) fingered 0 4 0 0 0 0: the second string sounds B.
+        {"Open G", {"G", "maj", 7}, {50, 59, 62, 67, 71, 74}},
+        // Open D (D A D F# A D) fingered 0 0 0 0 0 4: the top string sounds F#.
+        {"Open D", {"D", "maj", 2}, {50, 57, 62, 66, 69, 78}},
+        // B E A D F# B: the low B is MIDI 47, open; the others as the walk fingers B major.
+        {"B E A D F# B", {"B", "maj", 11}, {47, 54, 59, 63, 66, 75}},
+    };
+    for (const Case& c : cases) {
+        shape.SetTuning(*ParseTuning(c.tuning));
+        FakeSong song(shape, playback, {c.chord});
+        auto& p = MakePlayer(&song);
+        p.SetPlayBass(false);
+        midi.sent.clear();
+        p.Strum(127);
+        std::set<int> sounded;
+        for (const auto& m : midi.sent)
+            sounded.insert(m.note);
+        EXPECT_EQ(midi.sent.size(), 6u) << c.tuning;
+        EXPECT_EQ(sounded, c.strings) << c.tuning;
+        for (bool picking : {false, true}) {
+            midi.sent.clear();
+            p.SetPicking(picking);
+            p.ApplyPickPattern("Preset1");
+            p.Play();
+            timer.Fire(16);
+            p.Reset(true);
+            for (const auto& m : midi.sent)
+                EXPECT_TRUE(c.strings.count(m.note) || m.note == shape.BassNote() + 36) << c.tuning << m.note;
+        }
     }
 }
 

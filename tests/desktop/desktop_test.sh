@@ -4,7 +4,7 @@
 #
 #     desktop_test.sh CHECK SOURCE_FOLDER BUILD_FOLDER
 #
-# CHECK is install, package, desktop-files, manuals or guide. A check whose tools this machine
+# CHECK is install, package, lintian, desktop-files, manuals or guide. A check whose tools this machine
 # lacks exits 77, which the test suite counts as skipped (setup.sh installs them all).
 set -euo pipefail
 
@@ -70,7 +70,9 @@ EOF
   for file in bin/fretwise bin/fretwise-tool libexec/fretwise/fretwise-tool-qt \
     share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml \
     share/mime/packages/$app_id.xml share/icons/hicolor/scalable/apps/$app_id.svg \
-    share/man/man1/fretwise.1 share/man/man1/fretwise-tool.1 share/doc/fretwise/user-guide.md; do
+    share/man/man1/fretwise.1.gz share/man/man1/fretwise-tool.1.gz share/doc/fretwise/user-guide.md \
+    share/doc/fretwise/user-guide.html share/doc/fretwise/copyright share/doc/fretwise/changelog.gz \
+    share/doc-base/fretwise; do
     [ -f "$prefix/$file" ] || fail "the install has no $file"
   done
   for size in 16 22 24 32 48 64 128 256 512; do
@@ -94,9 +96,10 @@ check_package() {
   for file in /usr/bin/fretwise /usr/bin/fretwise-tool /usr/libexec/fretwise/fretwise-tool-qt \
     /usr/share/applications/$app_id.desktop /usr/share/metainfo/$app_id.metainfo.xml \
     /usr/share/mime/packages/$app_id.xml /usr/share/icons/hicolor/48x48/apps/$app_id.png \
-    /usr/share/icons/hicolor/scalable/apps/$app_id.svg /usr/share/man/man1/fretwise.1 \
-    /usr/share/man/man1/fretwise-tool.1 /usr/share/doc/fretwise/user-guide.md \
-    /usr/share/doc/fretwise/images/main-window.png; do
+    /usr/share/icons/hicolor/scalable/apps/$app_id.svg /usr/share/man/man1/fretwise.1.gz \
+    /usr/share/man/man1/fretwise-tool.1.gz /usr/share/doc/fretwise/user-guide.md \
+    /usr/share/doc/fretwise/user-guide.html /usr/share/doc/fretwise/images/main-window.png \
+    /usr/share/doc/fretwise/copyright /usr/share/doc/fretwise/changelog.gz; do
     grep -qx "$file" "$work/files" || fail "the package has no $file"
   done
   ! grep -q -e "/tests/" -e "/bench/" -e "\.a$" -e "/include/" "$work/files" ||
@@ -110,6 +113,36 @@ check_package() {
   dpkg-deb -x "$deb" "$work/unpacked"
   desktop-file-validate "$work/unpacked/usr/share/applications/$app_id.desktop" ||
     fail "desktop-file-validate refuses the packaged desktop entry"
+  # The guide's page names its pictures beside it, and they are all in the package.
+  grep -oE 'src="images/[^"]+"' "$work/unpacked/usr/share/doc/fretwise/user-guide.html" | sed 's/^src="//; s/"$//' |
+    while read -r picture; do
+      [ -f "$work/unpacked/usr/share/doc/fretwise/$picture" ] || fail "the guide's page shows $picture, which the package lacks"
+    done
+}
+
+# What a Debian maintainer's check says of the package: no error and no warning, pedantic tags
+# included (the informational ones are listed, not counted).
+check_lintian() {
+  need cpack lintian
+  cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1 || {
+    cat "$work/cpack.log"
+    fail "cpack -G DEB"
+  }
+  local deb
+  deb=$(ls "$work"/package/fretwise_*.deb)
+  lintian --pedantic --info --fail-on error,warning,pedantic "$deb" >"$work/lintian.log" 2>&1 || {
+    cat "$work/lintian.log"
+    fail "lintian reports errors, warnings or pedantic tags"
+  }
+  cat "$work/lintian.log"
+  # The program files carry the hardening and none of the compiler's comments.
+  dpkg-deb -x "$deb" "$work/unpacked"
+  for program in usr/bin/fretwise usr/bin/fretwise-tool usr/libexec/fretwise/fretwise-tool-qt; do
+    ! readelf -S -W "$work/unpacked/$program" | grep -q ' \.comment ' || fail "$program has a .comment section"
+    readelf -d -W "$work/unpacked/$program" | grep -q 'BIND_NOW\|FLAGS.*NOW' || fail "$program is not linked with bindnow"
+    readelf -l -W "$work/unpacked/$program" | grep -q GNU_RELRO || fail "$program has no relro"
+    ! strings "$work/unpacked/$program" | grep -q '/var/lib/dpkg' || fail "$program reads dpkg's database itself"
+  done
 }
 
 check_desktop_files() {
@@ -120,7 +153,15 @@ check_desktop_files() {
   grep -qx "Exec=fretwise %F" "$prefix/share/applications/$app_id.desktop" || fail "the entry does not take files"
   grep -qx "MimeType=text/x-chordpro;" "$prefix/share/applications/$app_id.desktop" ||
     fail "the entry does not name the chord file type"
-  appstreamcli validate --no-net --explain "$prefix/share/metainfo/$app_id.metainfo.xml" || fail "appstreamcli validate"
+  appstreamcli validate --pedantic --no-net --explain "$prefix/share/metainfo/$app_id.metainfo.xml" ||
+    fail "appstreamcli validate --pedantic"
+  grep -q '<project_license>MIT</project_license>' "$prefix/share/metainfo/$app_id.metainfo.xml" ||
+    fail "the metainfo names no licence"
+  grep -q '<url type="bugtracker">' "$prefix/share/metainfo/$app_id.metainfo.xml" ||
+    fail "the metainfo names no place to report bugs"
+  grep -q '<release version=.*>' "$prefix/share/metainfo/$app_id.metainfo.xml" &&
+    grep -q '<description>' <(sed -n '/<releases>/,/<\/releases>/p' "$prefix/share/metainfo/$app_id.metainfo.xml") ||
+    fail "the metainfo's release has no notes"
   # The chord file type as the desktop finds it once the MIME database knows the install.
   update-mime-database "$prefix/share/mime"
   for name in song.crd song.chopro song.cho song.pro "Song Two.CRD"; do
@@ -176,6 +217,7 @@ check_guide() {
 case "$check" in
   install) check_install ;;
   package) check_package ;;
+  lintian) check_lintian ;;
   desktop-files) check_desktop_files ;;
   manuals) check_manuals ;;
   guide) check_guide ;;

@@ -5,9 +5,12 @@
 #include "diagram/chord_playback.h"
 #include "diagram/chord_shape.h"
 #include "diagram_pixels.h"
+#include "engine/tuning.h"
 #include "platform/qt_application.h"
+#include "platform/test_environment.h"
 #include "resources/resource_ids.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -73,6 +76,8 @@ protected:
 
     QImage Screen() { return dlg.grab().toImage(); }
 
+    // Settings of the test's own: the window remembers its tuning and hand.
+    test::TestEnvironment env;
     QApplication& app = test::QtApplication(); // before any widget
     CChordShape shape;
     ChordPlayback playback;
@@ -167,6 +172,63 @@ TEST_F(ChordDiagramWindow, AComboChangeRecomputesAndRepaintsAtOnceWhileThePlayer
     EXPECT_EQ(shape.VariationIndex(), 11);
     EXPECT_EQ(shape.StretchIndex(), 0);
     player.Close();
+}
+
+TEST_F(ChordDiagramWindow, OffersTheTuningsAndALeftHandedSwitchBelowTheDiagram)
+{
+    auto* tuning = dlg.ItemAs<QComboBox>(res::IDC_TUNING);
+    auto* leftHanded = dlg.ItemAs<QCheckBox>(res::IDC_LEFT_HANDED);
+    ASSERT_NE(tuning, nullptr);
+    ASSERT_NE(leftHanded, nullptr);
+    QStringList tunings;
+    for (int i = 0; i < tuning->count(); ++i)
+        tunings << tuning->itemText(i);
+    EXPECT_EQ(tunings.join(','),
+              QStringLiteral("Standard,Drop D,Half step down,Whole step down,DADGAD,Open G,"
+                             "Open D,Open E,Open C"));
+    // Six notes may be typed in as well.
+    EXPECT_TRUE(tuning->isEditable());
+    EXPECT_EQ(tuning->currentText(), QStringLiteral("Standard"));
+    EXPECT_EQ(LabelText(dlg, res::IDC_TUNING_LABEL), QStringLiteral("Tuning : "));
+    EXPECT_EQ(leftHanded->text(), QStringLiteral("Left-handed"));
+    EXPECT_FALSE(leftHanded->isChecked());
+    EXPECT_EQ(shape.GetTuning(), StandardTuning());
+
+    dlg.show();
+    const QRect drawing(QPoint(0, kDiagramTop), ChordDiagramExtent() - QSize(0, kDiagramTop));
+    for (int id : {res::IDC_TUNING_LABEL, res::IDC_TUNING, res::IDC_LEFT_HANDED}) {
+        EXPECT_FALSE(dlg.Item(id)->geometry().intersects(drawing)) << id;
+        EXPECT_TRUE(dlg.rect().contains(dlg.Item(id)->geometry())) << id;
+    }
+    // Under the combos, in the order of the template.
+    EXPECT_GT(dlg.Item(res::IDC_TUNING)->y(), dlg.Item(res::IDC_FINGER_STRETCH)->y());
+    EXPECT_GT(dlg.Item(res::IDC_LEFT_HANDED)->y(), dlg.Item(res::IDC_TUNING)->y());
+
+    // A tuning recomputes the shape at once and the next tick sounds it; so does the song's.
+    player.Play();
+    timer.Fire();
+    tuning->setCurrentIndex(tuning->findText(QStringLiteral("Open C")));
+    emit tuning->activated(tuning->currentIndex());
+    EXPECT_EQ(shape.GetTuning(), *ParseTuning("Open C"));
+    std::int64_t next = timer.nowMs;
+    timer.Fire();
+    // Open C (C G C G C E) fingers C major 0 0 4 0 0 0 at the fourth variation.
+    EXPECT_EQ(NotesOfTick(next), (std::set<int>{36, 48, 55, 64, 67, 72, 76}));
+    dlg.SetSongTuning("Drop D");
+    EXPECT_FALSE(tuning->isEnabled());
+    EXPECT_EQ(tuning->currentText(), QStringLiteral("Drop D"));
+    EXPECT_EQ(shape.GetTuning(), *ParseTuning("Drop D"));
+    EXPECT_EQ(dlg.ChosenTuning(), *ParseTuning("Open C"));
+    dlg.SetSongTuning("");
+    EXPECT_TRUE(tuning->isEnabled());
+    EXPECT_EQ(shape.GetTuning(), *ParseTuning("Open C"));
+    player.Close();
+
+    // Left-handed: the same discs, mirrored.
+    const std::array<int, 6> rows = test::DiscRows(Screen());
+    leftHanded->setChecked(true);
+    EXPECT_EQ(test::DiscRows(Screen()),
+              (std::array<int, 6>{rows[5], rows[4], rows[3], rows[2], rows[1], rows[0]}));
 }
 
 TEST_F(ChordDiagramWindow, EnterHidesIt)

@@ -1,11 +1,17 @@
+#include "diagram/chord_diagram_drawing.h"
 #include "diagram/chord_diagram_picture.h"
 #include "diagram/chord_shape.h"
 #include "diagram_pixels.h"
 #include "platform/qt_application.h"
+#include "resources/program_resources.h"
+#include "resources/resource_ids.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QRegion>
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -119,6 +125,96 @@ TEST(DrawnDiagram, DiscsStandOnTheRowsTheShapeReportsForEveryBaseFret)
             EXPECT_EQ(DiscRows(ChordDiagramImage(shape)), reported) << root << "7 at fret " << baseFret;
         }
     }
+}
+
+// The grid and discs a painter draws into an image of the picture's size, without the texts.
+QImage GridImage(const CChordShape& shape, bool leftHanded, int scale)
+{
+    QImage image(ChordDiagramExtent() * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(QColor(244, 244, 222));
+    QPainter painter(&image);
+    DrawChordDiagramGrid(painter, shape, test::kTop, res::Icon(res::IDI_TOP), res::Icon(res::IDI_FRETTED),
+                         leftHanded);
+    painter.end();
+    return image;
+}
+
+// The pixels in which two pictures of a shape differ: any difference in the grid, and in the
+// squares of the discs (which the left-handed picture draws mirrored) a difference beyond the
+// rounding of their shading, which the rasteriser does from left to right whichever way the
+// disc faces.
+int PixelsApart(const QImage& a, const QImage& b, const CChordShape& shape, int scale)
+{
+    QRegion discs;
+    for (int k = 0; k < 6; ++k)
+        for (int column : {k, 5 - k})
+            discs += QRect(test::StringLeft(column) * scale, (test::kTop + 32 * shape.FretRow(k)) * scale,
+                           32 * scale, 32 * scale);
+    int apart = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            const int d = std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                          std::abs(p.blue() - q.blue()) + std::abs(p.alpha() - q.alpha());
+            apart += d > (discs.contains(QPoint(x, y)) ? 16 : 0) ? 1 : 0;
+        }
+    return apart;
+}
+
+// Left-handed, the picture is the right-handed one flipped from left to right, pixel for pixel,
+// apart from the texts, which stand on the mirrored discs and at the top left.
+TEST(DrawnDiagram, LeftHandedIsTheRightHandedPictureFlipped)
+{
+    test::QtApplication();
+    const DrawnChord chords[] = {
+        {"C", "maj", 0, "Open", {0, 3, 2, 0, 1, 3}},
+        {"D", "7#9", 2, "Open", {1, 3, 4, 0, 1, 1}},
+        {"G", "maj", 7, "3", {0, 2, 2, 1, 0, 4}},
+    };
+    for (const DrawnChord& chord : chords) {
+        const CChordShape shape = ShapeOf(chord);
+        for (int scale : {1, 2}) {
+            const QImage right = GridImage(shape, false, scale);
+            const QImage left = GridImage(shape, true, scale);
+            ASSERT_EQ(left.size(), right.size());
+            EXPECT_EQ(PixelsApart(left, right.mirrored(true, false), shape, scale), 0)
+                << chord.root << chord.type << " scale " << scale;
+            EXPECT_FALSE(left == right) << chord.root << chord.type;
+
+            // The whole picture: the discs of string k in column 5 - k, each labelled in yellow.
+            const QImage whole = ChordDiagramImage(shape, scale, true);
+            std::array<int, 6> mirroredRows{};
+            for (int k = 0; k < 6; ++k)
+                mirroredRows[5 - k] = chord.rows[k];
+            EXPECT_EQ(DiscRows(whole, scale), mirroredRows) << chord.root << chord.type;
+            for (int k = 0; k < 6; ++k) {
+                const QRect disc(test::StringLeft(5 - k), test::kTop + 32 * chord.rows[k], 32, 32);
+                EXPECT_GE(test::CountPixels(whole, disc.adjusted(4, 0, 0, 0), scale, test::IsYellow),
+                          8 * scale * scale)
+                    << "label of string " << k;
+            }
+            // The fret label at the top left, where the right-handed picture has none.
+            const int leftInk = test::CountPixels(whole, QRect(8, test::kTop, 32, 32), scale, test::IsDark);
+            const int rightInk =
+                test::CountPixels(whole, QRect(240, test::kTop, 32, 32), scale, test::IsDark);
+            EXPECT_EQ(rightInk, 0);
+            EXPECT_EQ(leftInk > 0, shape.BaseFret() != 0);
+            const QImage rightWhole = ChordDiagramImage(shape, scale, false);
+            EXPECT_EQ(test::CountPixels(rightWhole, QRect(8, test::kTop, 32, 32), scale, test::IsDark), 0);
+        }
+    }
+}
+
+// The texts read as ever: a label's pixels are the same in both hands, only moved.
+TEST(DrawnDiagram, LeftHandedTextsAreNotMirrored)
+{
+    test::QtApplication();
+    const CChordShape shape = ShapeOf({"G", "maj", 7, "3", {0, 2, 2, 1, 0, 4}});
+    const QImage right = ChordDiagramImage(shape, 1, false);
+    const QImage left = ChordDiagramImage(shape, 1, true);
+    EXPECT_TRUE(right.copy(QRect(240, test::kTop, 32, 32)) == left.copy(QRect(8, test::kTop, 32, 32)));
+    EXPECT_TRUE(right.copy(ChordDiagramTitleRect()) == left.copy(ChordDiagramTitleRect()));
 }
 
 TEST(DrawnDiagram, SixFretsBelowTheNutStayInThePicture)

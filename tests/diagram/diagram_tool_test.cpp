@@ -76,6 +76,44 @@ TEST(DiagramTool, DrawsTheWindowsPictureAsPngAndSvg)
     }
 }
 
+TEST(DiagramTool, LeftHandedAndTunedPictures)
+{
+    test::QtApplication();
+    const auto scratch = test::ScratchFolder("diagram-left");
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::array<int, 6> rows; // as drawn, from the left
+        bool fretLabelLeft;
+    };
+    const Case cases[] = {
+        // C at the diagram's defaults, 0 3 2 0 1 3, the high string at the left.
+        {{"C", "--left-handed"}, {3, 1, 0, 2, 3, 0}, false},
+        {{"C", "--capo", "3", "--left-handed"}, {0, 2, 2, 2, 4, 0}, true},
+        // Open G's G major at the fourth variation: 0 4 0 0 0 0.
+        {{"G", "--tuning", "OpenG"}, {0, 4, 0, 0, 0, 0}, false},
+        {{"G", "--tuning", "D G D G B D", "--left-handed"}, {0, 0, 0, 0, 4, 0}, false},
+    };
+    for (const Case& c : cases)
+        for (const char* ending : {".png", ".svg"}) {
+            const auto out = scratch / ("picture" + std::string(ending));
+            std::vector<std::string> args{"diagram"};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            args.insert(args.end(), {"-o", out.string()});
+            const auto result = test::RunTool(args, scratch);
+            ASSERT_EQ(result.status, 0) << result.err;
+            const QImage image = std::string(ending) == ".png" ? ReadPng(out) : RenderSvg(out, 1);
+            EXPECT_EQ(test::DiscRows(image), c.rows) << c.args.back() << ending;
+            EXPECT_EQ(test::CountPixels(image, QRect(8, test::kTop, 32, 32), 1, test::IsDark) > 0,
+                      c.fretLabelLeft);
+            EXPECT_EQ(test::CountPixels(image, QRect(240, test::kTop, 32, 32), 1, test::IsDark), 0);
+        }
+    const auto refused =
+        test::RunTool({"diagram", "C", "--tuning", "E A D G B", "-o", (scratch / "x.png").string()}, scratch);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("is not a tuning"), std::string::npos) << refused.err;
+}
+
 TEST(DiagramTool, RefusesWhatItCannotDraw)
 {
     const auto scratch = test::ScratchFolder("diagram-refused");

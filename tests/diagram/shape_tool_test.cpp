@@ -58,6 +58,40 @@ TEST(ShapeTool, OptionsSteerTheSearch)
     EXPECT_NE(plain.out.find(R"("Bb")"), std::string::npos); // flat spelling for a B-flat root
 }
 
+TEST(ShapeTool, TheTuningIsANameOrSixNotes)
+{
+    const auto scratch = test::ScratchFolder("shape-tuning");
+    const std::string dadgad =
+        R"({"title":"Dmaj","frets":[0,0,0,2,0,0],"notes":[2,9,14,21,21,26],"labels":["D ","A ","D ","A ","A ","D "],)"
+        R"("bass":2,"baseFret":0,"fretLabel":"Open"})"
+        "\n";
+    for (const char* tuning : {"DADGAD", "dadgad", "D A D G A D", "DADGAD "}) {
+        const auto result = test::RunTool({"shape", "D", "--variation", "1", "--tuning", tuning}, scratch);
+        EXPECT_EQ(result.status, 0) << tuning << result.err;
+        EXPECT_EQ(result.out, dadgad) << tuning;
+    }
+    // Names without their blanks, and standard tuning named as today's shapes.
+    const auto standard = test::RunTool({"shape", "G7"}, scratch);
+    for (const char* tuning : {"Standard", "E A D G B E", "EADGBE"})
+        EXPECT_EQ(test::RunTool({"shape", "G7", "--tuning", tuning}, scratch).out, standard.out) << tuning;
+    EXPECT_EQ(test::RunTool({"shape", "D", "--tuning", "DropD"}, scratch).out,
+              test::RunTool({"shape", "D", "--tuning", "Drop D"}, scratch).out);
+    EXPECT_NE(test::RunTool({"shape", "D", "--tuning", "DropD"}, scratch).out,
+              test::RunTool({"shape", "D"}, scratch).out);
+    for (const char* name : {"HalfStepDown", "WholeStepDown", "OpenG", "OpenD", "OpenE", "OpenC"})
+        EXPECT_EQ(test::RunTool({"shape", "C", "--tuning", name}, scratch).status, 0) << name;
+
+    for (const char* wrong : {"D A D G A", "Dropped", "D A D G A H", ""}) {
+        const auto result = test::RunTool({"shape", "D", "--tuning", wrong}, scratch);
+        EXPECT_EQ(result.status, 2) << wrong;
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find("is not a tuning: name one of Standard, Drop D, Half step down"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_NE(result.err.find("six note names from the low string up"), std::string::npos) << result.err;
+    }
+}
+
 TEST(ShapeTool, RefusesWhatIsNotAChord)
 {
     const auto scratch = test::ScratchFolder("shape-refused");
@@ -74,6 +108,7 @@ TEST(ShapeTool, RefusesWhatIsNotAChord)
         {"shape", "C", "--stretch", "7"},
         {"shape", "C", "--stretch", "four"},
         {"shape", "C", "--capo"},
+        {"shape", "C", "--tuning"},
         {"shape", "C", "--sideways"},
     };
     for (const auto& args : cases) {

@@ -7,9 +7,11 @@
 
 #include "engine/directives.h"
 #include "engine/song_analysis.h"
+#include "engine/tuning.h"
 #include "engine/vocabulary.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -135,6 +137,67 @@ inline bool StartsNoCase(std::string_view word, std::string_view name)
     return true;
 }
 
+// The title a song gives itself, line by line: a line whose first word begins with TITLE and
+// goes on with blanks and colons (at least one) names its title in the rest of the line; a line
+// "{title: X}" or "{t: X}" does so as ChordPro. The last title line counts, else the last
+// directive; an empty title counts for nothing.
+inline std::string Title(std::string_view song)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    auto trim = [&](std::string_view t) {
+        while (!t.empty() && blank(t.front()))
+            t.remove_prefix(1);
+        while (!t.empty() && blank(t.back()))
+            t.remove_suffix(1);
+        return t;
+    };
+    std::string fromLine;
+    std::string fromDirective;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t lineFeed = song.find('\n', from);
+        const std::string_view line =
+            song.substr(from, lineFeed == std::string_view::npos ? song.npos : lineFeed - from);
+        std::size_t i = 0;
+        while (i < line.size() && blank(line[i]))
+            ++i;
+        std::size_t e = i;
+        while (e < line.size() && !EndsWord(static_cast<unsigned char>(line[e])))
+            ++e;
+        if (StartsNoCase(line.substr(i, e - i), "TITLE")) {
+            bool colon = false;
+            while (e < line.size() && (line[e] == ' ' || line[e] == ':'))
+                colon |= line[e++] == ':';
+            if (colon && !trim(line.substr(e)).empty())
+                fromLine = trim(line.substr(e));
+        }
+        const std::string_view t = trim(line);
+        if (t.size() >= 2 && t.front() == '{' && t.back() == '}') {
+            const std::string_view inner = t.substr(1, t.size() - 2);
+            std::size_t n = 0;
+            while (n < inner.size() &&
+                   (std::isalnum(static_cast<unsigned char>(inner[n])) || inner[n] == '_' || inner[n] == '-'))
+                ++n;
+            std::string name(inner.substr(0, n));
+            for (char& c : name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            std::string_view rest = inner.substr(n);
+            const std::string_view afterBlanks = trim(rest);
+            std::string_view value;
+            if (!rest.empty() && !afterBlanks.empty() && afterBlanks.front() == ':')
+                value = trim(afterBlanks.substr(1));
+            else if (!rest.empty() && blank(rest.front()))
+                value = afterBlanks;
+            if ((name == "title" || name == "t") && !value.empty())
+                fromDirective = value;
+        }
+        if (lineFeed == std::string_view::npos)
+            break;
+        from = lineFeed + 1;
+    }
+    return fromLine.empty() ? fromDirective : fromLine;
+}
+
 inline SongAnalysis Scan(std::string_view song)
 {
     SongAnalysis result;
@@ -149,7 +212,7 @@ inline SongAnalysis Scan(std::string_view song)
         const std::string_view word = std::string_view(text).substr(p, e - p);
         std::size_t next = e + 1;
 
-        for (std::string_view name : {"TEMPO", "CAPO", "CHORDLENGTH", "STRUM", "PICK"}) {
+        for (std::string_view name : {"TEMPO", "CAPO", "CHORDLENGTH", "STRUM", "PICK", "TUNING"}) {
             if (!StartsNoCase(word, name))
                 continue;
             std::size_t q = e;
@@ -163,6 +226,8 @@ inline SongAnalysis Scan(std::string_view song)
                 while (static_cast<unsigned char>(text[v]) > 0x20 &&
                        static_cast<unsigned char>(text[v]) < 0x80)
                     ++v;
+                if (name == "TUNING" && q < song.size())
+                    v = q + TuningValueLength(song.substr(q));
                 // The sentinel is no part of a value.
                 const std::size_t from = std::min(q, song.size());
                 const std::string value = text.substr(from, std::min(v, song.size()) - from);
@@ -172,7 +237,9 @@ inline SongAnalysis Scan(std::string_view song)
                 else if (name == "CHORDLENGTH")
                     result.chordLength = LeadingInteger(value);
                 else if (name == "CAPO")
-                    result.capo = value;
+                    result.capo = value, result.capoValue = TextSpan{from, std::min(v, song.size())};
+                else if (name == "TUNING")
+                    result.tuning = value;
                 else if (name == "STRUM")
                     result.strumPatterns[std::string(word.substr(5))] = value;
                 else
@@ -225,6 +292,7 @@ inline SongAnalysis Scan(std::string_view song)
             break;
         p = next;
     }
+    result.title = Title(song);
     return result;
 }
 
@@ -238,6 +306,21 @@ inline std::string Transpose(std::string_view song, int shift, std::string_view 
         while (e < text.size() && !EndsWord(static_cast<unsigned char>(text[e])))
             ++e;
         const std::string_view word = std::string_view(text).substr(p, e - p);
+        // The notes of a tuning line are kept as they are.
+        if (StartsNoCase(word, "TUNING") && e < song.size()) {
+            std::size_t q = e;
+            bool colon = false;
+            while (q < song.size() && (text[q] == ' ' || text[q] == ':')) {
+                colon |= text[q] == ':';
+                ++q;
+            }
+            const std::size_t length = colon ? TuningValueLength(song.substr(q)) : 0;
+            if (length > 0) {
+                out += text.substr(p, q + length - p);
+                p = q + length;
+                continue;
+            }
+        }
         const std::string_view root = RootPartOf(word, e < text.size() ? text[e] : ' ');
         if (const auto cell = CellOfWord(root, cells)) {
             out += ShiftedName(*cell, shift);

@@ -117,7 +117,7 @@ TEST(SongScan, ChordsHandedOverInBatchesAreTheChordsOfTheScan)
                 "Am7 C/G.. D/F# Gsus4 Bbmin" + std::to_string(i % 13) + " [StrumA] x\r\n";
     for (const std::string& text : {book, std::string("C G"), std::string()}) {
         const SongAnalysis whole = ScanSong(text);
-        std::vector<ChordRecord> handed;
+        ChordList handed;
         std::size_t batches = 0;
         SongAnalysis rest = ScanSong("D A Bm G");
         ScanSong(text, rest, [&](std::span<const ChordRecord> chords) {

@@ -22,8 +22,8 @@ bool StartsDirectivePair(unsigned char first, unsigned char second)
         return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
     };
     const unsigned char a = lower(first), b = lower(second);
-    return (a == 't' && b == 'e') || (a == 'c' && (b == 'a' || b == 'h')) || (a == 's' && b == 't') ||
-           (a == 'p' && b == 'i');
+    return (a == 't' && (b == 'e' || b == 'u')) || (a == 'c' && (b == 'a' || b == 'h')) ||
+           (a == 's' && b == 't') || (a == 'p' && b == 'i');
 }
 
 // The masks of 64 bytes from p (p[64] is read too) as the plain rules give them.
@@ -74,7 +74,7 @@ std::vector<std::array<unsigned char, 2 * kBlockSize>> Blocks()
     }
     std::mt19937 random(7);
     const std::string_view likely =
-        "ABCDEFGabcdefg#bm/.:- \r\nTtEeCcAaHhSsPpIi0123456789susmajmindimaugadd\x80\xff";
+        "ABCDEFGabcdefg#bm/.:- \r\nTtEeUuCcAaHhSsPpIi0123456789susmajmindimaugadd\x80\xff";
     for (int n = 0; n < 2000; ++n) {
         std::array<unsigned char, 2 * kBlockSize> block{};
         for (unsigned char& c : block)

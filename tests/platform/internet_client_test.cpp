@@ -4,11 +4,14 @@
 #include "platform/test_environment.h"
 #include "platform/test_files.h"
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fw::platform {
@@ -244,6 +247,63 @@ TEST_F(InternetClientTest, APauseOfTheCallerIsNoStall)
     EXPECT_EQ(response->Status(), InternetStatus::Ok);
 }
 
+// A deadline bounds the whole transfer, however its bytes trickle in (the stall clock alone would
+// wait for ever: every byte restarts it), before the headers and in the body.
+TEST_F(InternetClientTest, ADeadlineEndsATransferThatTricklesIn)
+{
+    options.stallTimeoutSeconds = 5;
+    options.deadlineSeconds = 1;
+    client = OpenInternetClient(options, status);
+    const auto trickle = [](Connection& c, const std::string& bytes) {
+        for (char byte : bytes) {
+            if (!c.Send(std::string(1, byte)))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        c.Stall(std::chrono::seconds(20));
+    };
+    LoopbackHttpServer body([&](Connection& c, const std::string&) {
+        c.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+        trickle(c, "!A=1\n" + std::string(900, 'x'));
+    });
+    const auto start = std::chrono::steady_clock::now();
+    auto response = Get(body.Port());
+    ASSERT_NE(response, nullptr);
+    EXPECT_EQ(Lines(*response), std::vector<std::string>{"!A=1"});
+    EXPECT_EQ(response->Status(), InternetStatus::DeadlinePassed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+
+    LoopbackHttpServer head([&](Connection& c, const std::string&) {
+        trickle(c, "HTTP/1.1 200 OK\r\nX-Slow: " + std::string(200, 'x') + "\r\n\r\n");
+    });
+    EXPECT_EQ(Get(head.Port()), nullptr);
+    EXPECT_EQ(status, InternetStatus::NoResponse);
+}
+
+// A transfer is called off from another thread within a tenth of a second of its flag being set.
+TEST_F(InternetClientTest, ACancelFlagEndsATransferFromAnotherThread)
+{
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    options.stallTimeoutSeconds = 20;
+    options.cancelled = cancel;
+    client = OpenInternetClient(options, status);
+    LoopbackHttpServer server([](Connection& c, const std::string&) {
+        c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n!A=1\n");
+        c.Stall(std::chrono::seconds(20));
+    });
+    auto response = Get(server.Port());
+    ASSERT_NE(response, nullptr);
+    std::thread caller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        *cancel = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Lines(*response), std::vector<std::string>{"!A=1"});
+    EXPECT_EQ(response->Status(), InternetStatus::ReadError);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    caller.join();
+}
+
 TEST(InternetClientFactoryTest, AScriptedClientStandsInWhileSet)
 {
     SetInternetClientFactory([](const InternetOptions& options, InternetStatus& status) {
@@ -336,6 +396,54 @@ TEST_F(FtpClientTest, AFailedFetchLeavesTheLocalFileAsItWas)
     EXPECT_EQ(test::ReadFileBytes(local), "keep me");
     for (const auto& entry : std::filesystem::directory_iterator(env.Root()))
         EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr(".part")));
+}
+
+// The file arrives under a name nobody could know beforehand: a link planted at the name the
+// fetch once used is neither followed nor replaced.
+TEST_F(FtpClientTest, ALinkPlantedAtTheTemporaryNameIsNotFollowed)
+{
+    auto connection = Login(true);
+    ASSERT_NE(connection, nullptr) << errorText;
+    const auto local = env.Root() / "crd" / "wonderwall.crd";
+    test::WriteFileBytes(env.Root() / "victim", "precious");
+    std::filesystem::create_directories(local.parent_path());
+    std::filesystem::path planted = local;
+    planted += ".part" + std::to_string(::getpid());
+    std::filesystem::create_symlink(env.Root() / "victim", planted);
+    ASSERT_TRUE(connection->GetFile("/songs/wonderwall.crd", local, errorText)) << errorText;
+    EXPECT_EQ(test::ReadFileBytes(local), kSong);
+    EXPECT_EQ(test::ReadFileBytes(env.Root() / "victim"), "precious");
+    EXPECT_TRUE(std::filesystem::is_symlink(planted));
+    for (const auto& entry : std::filesystem::directory_iterator(env.Root() / "crd"))
+        EXPECT_TRUE(entry.path() == local || entry.path() == planted) << entry.path();
+}
+
+// A new file never takes the place of what is there, a planted link included; the failure is
+// told as a local one.
+TEST_F(FtpClientTest, ANewFileNeverReplacesWhatIsThere)
+{
+    auto connection = Login(true);
+    ASSERT_NE(connection, nullptr) << errorText;
+    const auto folder = env.Root() / "crd";
+    test::WriteFileBytes(folder / "mine.crd", "my own song");
+    test::WriteFileBytes(env.Root() / "victim", "precious");
+    std::filesystem::create_symlink(env.Root() / "victim", folder / "planted.crd");
+    int localError = 0;
+    for (const char* name : {"mine.crd", "planted.crd"}) {
+        EXPECT_FALSE(connection->GetNewFile("/songs/wonderwall.crd", folder / name, errorText, localError));
+        EXPECT_EQ(localError, EEXIST) << name;
+    }
+    EXPECT_EQ(test::ReadFileBytes(folder / "mine.crd"), "my own song");
+    EXPECT_EQ(test::ReadFileBytes(env.Root() / "victim"), "precious");
+
+    EXPECT_FALSE(connection->GetNewFile("/songs/missing.crd", folder / "gone.crd", errorText, localError));
+    EXPECT_EQ(localError, 0);
+    EXPECT_FALSE(errorText.empty());
+    ASSERT_TRUE(connection->GetNewFile("/songs/wonderwall.crd", folder / "new.crd", errorText, localError))
+        << errorText;
+    EXPECT_EQ(test::ReadFileBytes(folder / "new.crd"), kSong);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 3);
 }
 
 // A login that fails carries the client's own words for the reason.

@@ -54,6 +54,24 @@ TEST(DataFolderTest, FollowsXdgDataHomeAndFallsBackToHome)
     EXPECT_EQ(MapPath("\\FRW.log"), env.Root() / "home" / ".local" / "share" / "fretwise" / "FRW.log");
 }
 
+// The log's folder follows XDG_STATE_HOME as the data folder follows XDG_DATA_HOME, and a
+// drive-rooted path may be mapped below it instead of the data folder.
+TEST(DataFolderTest, TheStateFolderFollowsXdgStateHomeAndFallsBackToHome)
+{
+    test::TestEnvironment env;
+    env.Set("XDG_STATE_HOME", (env.Root() / "state").string());
+    EXPECT_EQ(StateFolder(), env.Root() / "state" / "fretwise");
+    EXPECT_EQ(MapPath("\\FRW.log", StateFolder()), env.Root() / "state" / "fretwise" / "FRW.log");
+    EXPECT_EQ(MapPath("D:\\Data\\Logs", StateFolder()), env.Root() / "state" / "fretwise" / "Data" / "Logs");
+    EXPECT_EQ(MapPath("/var/log/x", StateFolder()), "/var/log/x");
+    EXPECT_EQ(MapPath("\\FRW.log"), env.Root() / "data" / "fretwise" / "FRW.log");
+
+    env.Set("XDG_STATE_HOME", std::nullopt);
+    EXPECT_EQ(StateFolder(), env.Root() / "home" / ".local" / "state" / "fretwise");
+    env.Set("XDG_STATE_HOME", "relative/state"); // not absolute: ignored
+    EXPECT_EQ(StateFolder(), env.Root() / "home" / ".local" / "state" / "fretwise");
+}
+
 TEST(DataFolderTest, IsDriveRootedOnlyForDrivesAndSingleBackslash)
 {
     EXPECT_TRUE(IsDriveRooted("C:"));

@@ -24,6 +24,9 @@ public:
         Set("FRETWISE_REGISTRY", (m_root / "settings" / "registry.ini").string());
         Set("XDG_CONFIG_HOME", (m_root / "config").string());
         Set("XDG_DATA_HOME", (m_root / "data").string());
+        // The log's state folder is the data folder here, so that a test finds the log beside the
+        // files the program keeps there; tests of the state folder itself set it apart.
+        Set("XDG_STATE_HOME", (m_root / "data").string());
         Set("HOME", (m_root / "home").string());
     }
     ~TestEnvironment()

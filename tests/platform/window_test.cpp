@@ -13,6 +13,8 @@
 #include "platform/window/text_model.h"
 #include "platform/window/win_app.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -399,6 +401,46 @@ TEST(Dialog, RefusedIntegersKeepTheLastValueAndSayWhy)
     EXPECT_EQ(dialog.ranged, 5);
     EXPECT_EQ(asked, std::vector<std::string>{"Please enter an integer between 1 and 32."});
     SetMessageBoxAnswerer({});
+}
+
+// Enter in a field presses the default button as a click would, and so never while the button
+// is disabled.
+TEST(Dialog, EnterPressesTheDefaultButtonOnlyWhileItIsEnabled)
+{
+    QtApplication();
+    DialogTemplate t{3,
+                     "Test",
+                     "MS Sans Serif",
+                     8,
+                     120,
+                     40,
+                     0,
+                     {Control(ControlKind::Edit, 1000, "", 10, 10, 40, 14),
+                      Control(ControlKind::DefaultButton, 1001, "Go", 60, 10, 40, 14)}};
+    struct Form : Dialog
+    {
+        using Dialog::Dialog;
+        int pressed = 0;
+        bool OnInitDialog() override
+        {
+            Dialog::OnInitDialog();
+            OnCommand(1001, [this] { ++pressed; });
+            return true;
+        }
+    } dialog(t);
+    ASSERT_TRUE(dialog.Create());
+    auto enter = [&dialog] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(dialog.Item(1000), &press);
+    };
+    enter();
+    EXPECT_EQ(dialog.pressed, 1);
+    dialog.Item(1001)->setEnabled(false);
+    enter();
+    EXPECT_EQ(dialog.pressed, 1);
+    dialog.Item(1001)->setEnabled(true);
+    enter();
+    EXPECT_EQ(dialog.pressed, 2);
 }
 
 // A sorted list box filled in one go and then added to: one order, ignoring case, then by case,

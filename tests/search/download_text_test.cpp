@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <tuple>
 
 namespace fw {
 namespace {
@@ -59,10 +60,35 @@ TEST(LocalFileName, IsThePathsFileNameWhenItNamesAPlainFile)
         {"/dir/bad\x7Fname.txt", "temp.crd"},
         {"/dir/.hidden", ".hidden"},
         {"/dir/C:name.txt", "C:name.txt"}, // only a plain name in the folder on this system
+        // Whatever separators, ".." or absolute parts the path holds, the name is its last part.
+        {"/x\\/home/u/evil.crd", "evil.crd"},
+        {"/x\\../../evil.crd", "evil.crd"},
+        {"/a.crd\\/home/u/.config/autostart/x.desktop", "x.desktop"},
+        {"C:\\songs\\tune.crd", "tune.crd"},
+        {"/dir/..\\", "temp.crd"},
+        {"/dir\\..", "temp.crd"},
     };
     for (const auto& [path, name] : cases)
         EXPECT_EQ(LocalFileName(path), name) << path;
     EXPECT_EQ(LocalFileName(std::string("/dir/a\0b.txt", 12)), "temp.crd");
+}
+
+TEST(LocalFileName, ALongNameIsShortenedKeepingItsExtension)
+{
+    const std::string longName = LocalFileName("/songs/" + std::string(300, 'n') + ".crd");
+    EXPECT_EQ(longName, std::string(kMaxLocalNameBytes - 4, 'n') + ".crd");
+    const std::tuple<std::string, std::size_t, std::string> cases[] = {
+        {"wild-world.crd", 20, "wild-world.crd"},
+        {"wild-world.crd", 10, "wild-w.crd"},
+        // Never inside a UTF-8 character: "é" is two bytes.
+        {"caf\xC3\xA9s.txt", 8, "caf.txt"},
+        {"caf\xC3\xA9s.txt", 9, "caf\xC3\xA9.txt"},
+        // An "extension" too long to be one is cut like the rest.
+        {"a." + std::string(40, 'x'), 10, "a." + std::string(8, 'x')},
+        {"noextension", 5, "noext"},
+    };
+    for (const auto& [name, limit, shortened] : cases)
+        EXPECT_EQ(ShortenFileName(name, limit), shortened) << name << " " << limit;
 }
 
 TEST(FreeFileName, NumbersTheNameUntilItIsFree)

@@ -33,14 +33,6 @@ TEST(SearchQuery, TheRequestLineCarriesTheWordsOnceAndTheFormatAsItStands)
         EXPECT_EQ(BuildQueryRequest(c.text, c.format), c.request) << c.text << " | " << c.format;
 }
 
-TEST(SearchQuery, ARedirectIsAnyAnswerHoldingThreeZeroTwoAndABlank)
-{
-    EXPECT_TRUE(IsRedirect("HTTP/1.1 302 Found\r\n"));
-    EXPECT_TRUE(IsRedirect("<p>Call 555 302 1234</p>"));
-    EXPECT_FALSE(IsRedirect("HTTP/1.1 200 OK\r\n\r\nroom 302"));
-    EXPECT_FALSE(IsRedirect("HTTP/1.1 3020 "));
-}
-
 TEST(SearchQuery, AnAnswerIsTakenWithEveryLineFeedMadeCrLf)
 {
     EXPECT_EQ(ToCrLf("a\nb\r\nc\r"), "a\r\nb\r\r\nc\r");
@@ -213,6 +205,37 @@ TEST(ConnectionState, EveryStateHasItsTitleTextAndItsCaption)
         EXPECT_STREQ(GetConnectionStateText(c.state), c.text) << c.state;
         EXPECT_EQ(GetStateCaption(c.state, "q.example", "f.example"), c.caption) << c.state;
     }
+}
+
+TEST(ServerAddress, ABareHostIsPlainHttpAndALinksBeginningKeepsItsSchemeAndPort)
+{
+    struct Case
+    {
+        const char* server;
+        const char* scheme;
+        const char* host;
+        unsigned port;
+        const char* origin;
+    };
+    const Case cases[] = {
+        {"chords.example", "http", "chords.example", 0, "http://chords.example"},
+        {"HTTPS://Chords.example:8443/ignored/path", "https", "Chords.example", 8443,
+         "https://Chords.example:8443"},
+        {"http://127.0.0.1:8080", "http", "127.0.0.1", 8080, "http://127.0.0.1:8080"},
+        {"https://[::1]:443", "https", "::1", 443, "https://[::1]:443"},
+        {"::1", "http", "::1", 0, "http://::1"},
+        {"h.example:99999", "http", "h.example", 0, "http://h.example:99999"},
+        {"", "http", "", 0, "http://"},
+    };
+    for (const Case& c : cases) {
+        const ServerAddress address = ParseServerAddress(c.server);
+        EXPECT_EQ(address.scheme, c.scheme) << c.server;
+        EXPECT_EQ(address.endpoint.host, c.host) << c.server;
+        EXPECT_EQ(address.endpoint.port, c.port) << c.server;
+        EXPECT_EQ(address.Origin(), c.origin) << c.server;
+    }
+    EXPECT_TRUE(ParseServerAddress("https://x.example").Secure());
+    EXPECT_FALSE(ParseServerAddress("x.example").Secure());
 }
 
 } // namespace

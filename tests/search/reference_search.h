@@ -8,6 +8,7 @@
 #include "search/logic/link_text.h"
 #include "search/logic/result_page.h"
 
+#include <cctype>
 #include <string>
 #include <string_view>
 
@@ -83,8 +84,16 @@ inline ResultPage ParseResultPage(const std::string& r, const std::string& serve
                 text = u.substr(e + 1, std::min(end - (e + 1), kMaxTitleLength));
         }
         const std::string display = text + " (" + FileNameOf(link) + ")";
-        if (link.find("//") == none)
-            link = "http://" + server + "/" + link;
+        if (link.find("//") == none) {
+            const std::size_t slashes = server.find("://");
+            std::string origin = "http://" + server;
+            if (slashes != none) {
+                origin = server.substr(0, server.find('/', slashes + 3));
+                for (std::size_t i = 0; i < slashes; ++i)
+                    origin[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(origin[i])));
+            }
+            link = origin + "/" + link;
+        }
         if (tabular) {
             if (redirect) {
                 page.entries.push_back({display, link});
@@ -109,9 +118,13 @@ inline ResultPage ParseResultPage(const std::string& r, const std::string& serve
             }
             continue;
         }
+        std::string name = PercentDecode(link);
+        const std::size_t separator = name.find_last_of("/\\");
+        if (separator != none)
+            name = name.substr(separator + 1);
         bool extension = false;
         for (const char* ext : {".txt", ".crd", ".pro", ".chopro"}) {
-            const std::size_t at = link.find(ext);
+            const std::size_t at = name.find(ext);
             extension = extension || (at != none && at > 0);
         }
         if (link.size() > 3 && extension) {

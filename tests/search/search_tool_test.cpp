@@ -1,13 +1,17 @@
 // fretwise-tool results, query and search, run as a user runs them: the real binary, saved pages
 // and a real search host on loopback.
+#include "platform/loopback_ftp_server.h"
 #include "platform/private_network.h"
 #include "platform/test_environment.h"
+#include "platform/test_files.h"
+#include "platform/tls_test_support.h"
 #include "support/run_process.h"
 #include "test_servers.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <nlohmann/json.hpp>
 
 namespace fw::test {
@@ -156,7 +160,7 @@ TEST_F(SearchToolTest, SearchFailsWithOneWhenTheHostCannotBeHadOrMisbehaves)
     run = Tool({"search", "x", "--server", "127.0.0.1", "--format", "/q?%s", "--port",
                 std::to_string(RefusedPort())});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "fretwise-tool: Unable to locate 127.0.0.1. The sever may be temporarily off-line.\n");
+    EXPECT_EQ(run.err, "fretwise-tool: Could not connect to 127.0.0.1: connection refused\n");
 
     TestServer reset({.kind = ServerKind::SearchHost, .answer = {}, .fault = ServerFault::ResetAfterRequest});
     run = Tool(
@@ -164,11 +168,219 @@ TEST_F(SearchToolTest, SearchFailsWithOneWhenTheHostCannotBeHadOrMisbehaves)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "fretwise-tool: the connection to 127.0.0.1 broke off\n");
 
-    TestServer stall({.kind = ServerKind::SearchHost, .answer = {}, .fault = ServerFault::Stall});
-    run = Tool({"search", "x", "--server", "127.0.0.1", "--format", "/q", "--port",
-                std::to_string(stall.Port()), "--timeout", "1"});
+    TestServer error({.kind = ServerKind::SearchHost, .answer = "HTTP/1.1 503 Busy\r\n\r\ncome back later"});
+    run = Tool(
+        {"search", "x", "--server", "127.0.0.1", "--format", "/q", "--port", std::to_string(error.Port())});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "fretwise-tool: no answer from 127.0.0.1 for 1 seconds\n");
+    EXPECT_EQ(run.err, "fretwise-tool: The search site 127.0.0.1 answered: HTTP/1.1 503 Busy\n");
+}
+
+// A server given as a link is asked on its scheme and port: plain HTTP through the socket, HTTPS
+// over TLS with the certificate checked.
+TEST_F(SearchToolTest, SearchAsksAServerGivenAsALinkOverItsScheme)
+{
+    const std::string page = "HTTP/1.1 200 OK\r\n\r\n<a href=/songs/a.crd>A</a>";
+    TestServer plain({.kind = ServerKind::SearchHost, .answer = page});
+    ProcessResult run = Tool(
+        {"search", "x", "--server", "http://127.0.0.1:" + std::to_string(plain.Port()), "--format", "/q?%s"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(nlohmann::json::parse(run.out)["entries"][0]["link"],
+              "http://127.0.0.1:" + std::to_string(plain.Port()) + "/songs/a.crd");
+
+    TestCertificates certificates(m_env.Root() / "tls");
+    m_env.Set("FRETWISE_EXTRA_CA_FILE", certificates.CaFile().string());
+    TestServer backend({.kind = ServerKind::SearchHost, .answer = page});
+    TlsFront secure(certificates, "loopback", backend.Port());
+    const std::string origin = "https://127.0.0.1:" + std::to_string(secure.Port());
+    run = Tool({"search", "let", "it", "be", "--server", origin, "--format", "/q?%s"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(nlohmann::json::parse(run.out)["entries"][0]["link"], origin + "/songs/a.crd");
+    ASSERT_EQ(backend.Requests().size(), 1u);
+    EXPECT_EQ(backend.Requests()[0].rfind("GET /q?let+it+be HTTP/1.1\r\n", 0), 0u);
+
+    TlsFront stranger(certificates, "untrusted", backend.Port());
+    run = Tool({"search", "x", "--server", "https://127.0.0.1:" + std::to_string(stranger.Port()), "--format",
+                "/q?%s"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind("fretwise-tool: Could not connect to 127.0.0.1:" +
+                                std::to_string(stranger.Port()) + ": SSL certificate problem",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+// The same time-outs as the window: nothing waits for ever.
+TEST_F(SearchToolTest, SearchGivesUpOnAHostThatDoesNotAnswerInTime)
+{
+    TestServer stall({.kind = ServerKind::SearchHost, .answer = {}, .fault = ServerFault::Stall});
+    ProcessResult run = Tool({"search", "x", "--server", "127.0.0.1", "--format", "/q", "--port",
+                              std::to_string(stall.Port()), "--timeout", "1"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "fretwise-tool: No answer from 127.0.0.1 for 1 seconds; the transfer was given up.\n");
+
+    // A byte now and then is no answer either.
+    TestServer slow({.kind = ServerKind::SearchHost,
+                     .answer = std::string(4000, 'x'),
+                     .fault = ServerFault::Trickle,
+                     .trickleBytes = 1,
+                     .pause = std::chrono::milliseconds(100)});
+    run = Tool({"search", "x", "--server", "127.0.0.1", "--format", "/q", "--port",
+                std::to_string(slow.Port()), "--timeout", "1"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind("fretwise-tool: 127.0.0.1 sent only ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(" bytes in 1 seconds; the transfer was given up."), std::string::npos) << run.err;
+
+    UnansweredPort unanswered;
+    ASSERT_NE(unanswered.Port(), 0);
+    run = Tool({"search", "x", "--server", "127.0.0.1", "--format", "/q", "--port",
+                std::to_string(unanswered.Port()), "--connect-timeout", "1"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "fretwise-tool: Could not connect to 127.0.0.1: no answer within 1 seconds\n");
+}
+
+// An answer past the size limit is listed as far as it came, with a note.
+TEST_F(SearchToolTest, SearchListsAnAnswerCutAtTheLimitWithANote)
+{
+    std::string page =
+        "<a href=/first.crd>first</a>" + std::string(5 * 1024 * 1024, ' ') + "<a href=/late.crd>late</a>";
+    TestServer server({.kind = ServerKind::SearchHost, .answer = page});
+    const ProcessResult run = Tool(
+        {"search", "x", "--server", "127.0.0.1", "--format", "/q", "--port", std::to_string(server.Port())});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(nlohmann::json::parse(run.out)["entries"].size(), 1u);
+    EXPECT_EQ(run.err, "fretwise-tool: The answer of 127.0.0.1 passed 4 MB and was cut there: the list shows "
+                       "the results before the cut.\n");
+}
+
+// fetch: one result link by the window's rules, the file's bytes exactly as its body came.
+class FetchToolTest : public SearchToolTest
+{
+protected:
+    std::filesystem::path Folder() const { return m_env.Root() / "songs"; }
+    ProcessResult Fetch(const std::string& link, std::vector<std::string> more = {})
+    {
+        std::vector<std::string> args = {"fetch", link, "--folder", Folder().string()};
+        args.insert(args.end(), more.begin(), more.end());
+        return Tool(args);
+    }
+    static ServerOptions Files(std::map<std::string, std::string> files)
+    {
+        ServerOptions options{.kind = ServerKind::FileHost};
+        options.respond = [files = std::move(files)](const std::string& request) {
+            const std::size_t start = request.find(' ') + 1;
+            const auto it = files.find(request.substr(start, request.find(' ', start) - start));
+            return it != files.end() ? it->second : std::string("HTTP/1.1 404 Not Found\r\n\r\n");
+        };
+        return options;
+    }
+};
+
+TEST_F(FetchToolTest, FetchSavesTheExactBodyOfAFileAndNeverReplacesOne)
+{
+    const std::string song =
+        "Wild World\r\n\r\nAm      D       G\r\nNow that I've lost everything to you\r\n";
+    TestServer files(
+        Files({{"/songs/wild-world.crd", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                                             std::to_string(song.size()) + "\r\n\r\n" + song},
+               {"/pre.html", "HTTP/1.1 200 OK\r\n\r\n<html><PRE>C G\r\n</PRE></html>"},
+               {"/x\\/home/u/evil.crd", "HTTP/1.1 200 OK\r\n\r\nevil"}}));
+    const std::string origin = "http://127.0.0.1:" + std::to_string(files.Port());
+    ProcessResult run = Fetch(origin + "/songs/wild-world.crd");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, (Folder() / "wild-world.crd").string() + "\n");
+    EXPECT_EQ(ReadFileBytes(Folder() / "wild-world.crd"), song);
+    EXPECT_EQ(run.err, "");
+    const std::string request = files.Requests().at(0);
+    EXPECT_EQ(request.substr(0, request.find('\n')), "GET /songs/wild-world.crd HTTP/1.1");
+
+    run = Fetch(origin + "/songs/wild-world.crd");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, (Folder() / "wild-world (2).crd").string() + "\n");
+    EXPECT_EQ(ReadFileBytes(Folder() / "wild-world (2).crd"), song);
+
+    run = Fetch(origin + "/pre.html");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(Folder() / "pre.html"), "C G\r\n\n");
+
+    run = Fetch(origin + "/x\\/home/u/evil.crd");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, (Folder() / "evil.crd").string() + "\n");
+    EXPECT_FALSE(std::filesystem::exists(m_env.Root() / "home" / "u"));
+}
+
+TEST_F(FetchToolTest, FetchFollowsARedirectAndFailsWithTheWindowsMessages)
+{
+    TestServer files(Files({{"/old.crd", "HTTP/1.1 301 Moved\r\nLocation: /new/song.crd\r\n\r\n"},
+                            {"/new/song.crd", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nC G"},
+                            {"/loop.crd", "HTTP/1.1 302 Found\r\nLocation: /loop.crd\r\n\r\n"},
+                            {"/short.crd", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nC G"}}));
+    const std::string host = "127.0.0.1:" + std::to_string(files.Port());
+    ProcessResult run = Fetch("http://" + host + "/old.crd");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, (Folder() / "song.crd").string() + "\n");
+    EXPECT_EQ(ReadFileBytes(Folder() / "song.crd"), "C G");
+
+    const std::pair<std::string, std::string> failures[] = {
+        {"/missing.crd", "missing.crd could not be downloaded from " + host +
+                             ". The server answered: HTTP/1.1 404 "
+                             "Not Found"},
+        {"/short.crd",
+         "The download of short.crd from " + host + " ended after 3 of 10 bytes; nothing was saved."},
+        {"/loop.crd", "loop.crd was moved on by " + host + " more than 5 times; nothing was saved."},
+    };
+    for (const auto& [path, message] : failures) {
+        run = Fetch("http://" + host + path);
+        EXPECT_EQ(run.exitCode, 1) << path;
+        EXPECT_EQ(run.err, "fretwise-tool: " + message + "\n");
+        EXPECT_EQ(run.out, "");
+    }
+    run = Fetch("gopher://" + host + "/x.crd");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "fretwise-tool: Unsupported protocol: gopher://" + host + "/x.crd\n");
+    run = Fetch("http://127.0.0.1:" + std::to_string(RefusedPort()) + "/x.crd");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("connection refused"), std::string::npos) << run.err;
+    // Only the one good download is in the folder.
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(Folder()), std::filesystem::directory_iterator()),
+        1);
+
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"fetch"}, {"fetch", "a", "b"}, {"fetch", "http://h/x.crd", "--colour", "red"}}) {
+        run = Tool(args);
+        EXPECT_EQ(run.exitCode, 2) << args.size();
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST_F(FetchToolTest, FetchTakesHttpsAndFtpLinks)
+{
+    TestCertificates certificates(m_env.Root() / "tls");
+    m_env.Set("FRETWISE_EXTRA_CA_FILE", certificates.CaFile().string());
+    TestServer backend(Files({{"/tune.crd", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                            "5\r\nG D\r\n\r\n0\r\n\r\n"}}));
+    TlsFront secure(certificates, "loopback", backend.Port());
+    ProcessResult run = Fetch("https://127.0.0.1:" + std::to_string(secure.Port()) + "/tune.crd");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(Folder() / "tune.crd"), "G D\r\n");
+
+    TlsFront stranger(certificates, "untrusted", backend.Port());
+    run = Fetch("https://127.0.0.1:" + std::to_string(stranger.Port()) + "/tune.crd");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("certificate"), std::string::npos) << run.err;
+
+    WriteFileBytes(m_env.Root() / "ftp" / "pub" / "tune.crd", "Em C\r\nover ftp\r\n");
+    LoopbackFtpServer ftp(m_env.Root() / "ftp");
+    run = Fetch("ftp://127.0.0.1:" + std::to_string(ftp.Port()) + "/pub/tune.crd");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, (Folder() / "tune (2).crd").string() + "\n");
+    EXPECT_EQ(ReadFileBytes(Folder() / "tune (2).crd"), "Em C\r\nover ftp\r\n");
+    run = Fetch("ftp://127.0.0.1:" + std::to_string(ftp.Port()) + "/pub/missing.crd");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind("fretwise-tool: Cannot find file", 0), 0u) << run.err;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+        EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
 }
 
 #endif

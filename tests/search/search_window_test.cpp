@@ -4,6 +4,7 @@
 #include "platform/internet_client.h"
 #include "platform/loopback_ftp_server.h"
 #include "platform/private_network.h"
+#include "platform/tls_test_support.h"
 #include "platform/window/posted_message.h"
 #include "search/poll_socket.h"
 #include "search/search_internet_dlg.h"
@@ -17,6 +18,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <sys/mount.h>
 
 namespace fw::test {
 namespace {
@@ -66,6 +69,7 @@ protected:
     void TearDown() override
     {
         platform::SetInternetClientFactory({});
+        platform::SetDefaultInternetTimeouts(10, 30);
         ShellTest::TearDown();
     }
 
@@ -115,11 +119,10 @@ protected:
             QTest::mouseClick(Results()->viewport(), Qt::LeftButton, {}, at);
     }
 
-    // Until the window is idle again: no transfer socket and Search Now enabled.
+    // Until the window is idle again: no transfer running and Search Now enabled.
     bool UntilIdle(std::chrono::milliseconds limit = 20s)
     {
-        return RunUntil([this] { return Search().TransferSocket() == nullptr && Enabled(IDC_SEARCH_NOW); },
-                        limit);
+        return RunUntil([this] { return !Search().Busy() && Enabled(IDC_SEARCH_NOW); }, limit);
     }
     void Search(const std::string& words)
     {
@@ -197,7 +200,7 @@ TEST_F(SearchWindowTest, SearchNowListsTheChordFilesAndADoubleClickOpensOneAsASo
     ClickResult(0);
     EXPECT_EQ(Line(IDC_LINK)->text(), "http://127.0.0.2/songs/alpha.txt");
 
-    // A file without preformatted text is saved whole, its header lines and line ends included.
+    // A file without preformatted text is saved as its body came, with its own line ends.
     captions.clear();
     titles.clear();
     ClickResult(0, true);
@@ -208,8 +211,7 @@ TEST_F(SearchWindowTest, SearchNowListsTheChordFilesAndADoubleClickOpensOneAsASo
     EXPECT_EQ(request.substr(0, request.find('\n')), "GET /songs/alpha.txt HTTP/1.1");
     EXPECT_NE(request.find("\nFrom: songs@fretwise.example.org\nHost: 127.0.0.2\nUser-Agent: FRW\n\n"),
               std::string::npos);
-    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "alpha.txt"),
-              "HTTP/1.1 200 OK\r\r\nContent-Type: text/plain\r\r\n\r\r\nAm F\r\nplain words\r\n");
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "alpha.txt"), "Am F\nplain words\n");
     EXPECT_TRUE(InOrder(titles, {"(Connecting to file host)", "(Connected to file host)", "(Awaiting file)",
                                  "(Receiving file)", "(Off-Line)"}))
         << ::testing::PrintToString(titles);
@@ -220,8 +222,212 @@ TEST_F(SearchWindowTest, SearchNowListsTheChordFilesAndADoubleClickOpensOneAsASo
     // With preformatted text only that text is kept.
     ClickResult(1, true);
     ASSERT_TRUE(RunUntil([this] { return Doc() != nullptr && Doc()->Title() == "beta.crd"; }));
-    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "beta.crd"), "\r\nC G\r\nLet it be\r\n\n");
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "beta.crd"), "\nC G\nLet it be\n\n");
     EXPECT_NE(SongText().find("Let it be"), std::string::npos);
+    EXPECT_TRUE(asked.empty()) << asked.front();
+}
+
+// A link's text decides only the file's name, never its folder: separators of either kind, ".."
+// and absolute parts are cut off, and a link that names no chord file once cut is not listed.
+TEST_F(SearchWindowTest, ADownloadedFileStaysInItsFolderWhateverItsLinkSays)
+{
+    const std::vector<std::string> evil = {"/x\\/home/u/evil.crd", "/x\\../../evil.crd",
+                                           "/a.crd\\/home/u/.config/autostart/x.desktop"};
+    std::map<std::string, std::string> served;
+    std::string page;
+    for (const std::string& path : evil) {
+        served[path] = kOk + "<pre>from " + path + "</pre>";
+        page += "<a href=\"http://127.0.0.2" + path + "\">" + path + "</a>\n";
+    }
+    TestServer files(FileHost("127.0.0.2", served));
+    TestServer search(SearchHost(page));
+    StartWithServers({{"127.0.0.1", "/q?%s"}});
+    const std::filesystem::path folder = Search().DownloadFolder();
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    ASSERT_EQ(Results()->count(), 2);
+    for (int row = 0; row < 2; ++row) {
+        Results()->setCurrentRow(row);
+        Click(IDC_DOWNLOAD);
+        ASSERT_TRUE(UntilIdle());
+    }
+    // The list is sorted: the second link comes first.
+    EXPECT_EQ(ReadFileBytes(folder / "evil.crd"), "from " + evil[1] + "\n");
+    EXPECT_EQ(ReadFileBytes(folder / "evil (2).crd"), "from " + evil[0] + "\n");
+
+    // A redirect that the search host answers with leads to the same folder, without a click.
+    TestServer redirect(SearchHost("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.2" + evil[0] +
+                                       "\r\n\r\n<a href=\"http://127.0.0.2" + evil[0] + "\">moved</a>",
+                                   "127.0.0.3"));
+    Servers()->setEditText("127.0.0.3");
+    Search("x");
+    ASSERT_TRUE(RunUntil([&] { return std::filesystem::exists(folder / "evil (3).crd"); }));
+    ASSERT_TRUE(UntilIdle());
+
+    std::vector<std::string> made;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Env().Root())) {
+        const std::string name = entry.path().filename().string();
+        if (name.find("evil") != std::string::npos || name == "x.desktop")
+            made.push_back(entry.path().lexically_relative(folder).string());
+    }
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"evil (2).crd", "evil (3).crd", "evil.crd"}));
+    EXPECT_EQ(files.Requests().size(), 3u);
+    EXPECT_TRUE(asked.empty()) << asked.front();
+}
+
+// The same over FTP, where the file arrives in a temporary file beside its place first.
+TEST_F(SearchWindowTest, AnFtpDownloadStaysInItsFolderWhateverItsLinkSays)
+{
+    const std::filesystem::path served = Env().Root() / "ftp";
+    WriteFileBytes(served / "x\\" / "home" / "u" / "evil.crd", "first");
+    WriteFileBytes(served / "evil.crd", "second");
+    WriteFileBytes(served / "x\\.." / "evil.crd", "second");
+    LoopbackFtpServer ftp(served, 21);
+    TestServer search(
+        SearchHost("<a href=\"ftp://127.0.0.1/x\\/home/u/evil.crd\">a</a>"
+                   "<a href=\"ftp://127.0.0.1/x\\../../evil.crd\">b</a>"
+                   "<a href=\"ftp://127.0.0.1/a.crd\\/home/u/.config/autostart/x.desktop\">c</a>"));
+    SetRegistryString(kProductKey, "DownloadStallSeconds", "5");
+    StartWithServers({{"127.0.0.1", "/q?%s"}});
+    // A link planted where the first download would go is passed over, its target untouched.
+    WriteFileBytes(Env().Root() / "victim", "precious");
+    std::filesystem::create_directories(Env().DataFolder());
+    std::filesystem::create_symlink(Env().Root() / "victim", Env().DataFolder() / "evil.crd");
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    ASSERT_EQ(Results()->count(), 2);
+    for (int row = 0; row < 2; ++row) {
+        Results()->setCurrentRow(row);
+        Click(IDC_DOWNLOAD);
+        ASSERT_TRUE(RunUntil([this] { return Enabled(IDC_SEARCH_NOW) && !Enabled(IDC_STOP_DOWNLOAD); }));
+    }
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    EXPECT_EQ(ReadFileBytes(Env().DataFolder() / "evil (2).crd"), "first");
+    EXPECT_EQ(ReadFileBytes(Env().DataFolder() / "evil (3).crd"), "second");
+    EXPECT_EQ(ReadFileBytes(Env().Root() / "victim"), "precious");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Env().Root())) {
+        const std::string name = entry.path().filename().string();
+        const bool allowed = entry.path().parent_path() == Env().DataFolder() ||
+                             entry.path().string().rfind(served.string(), 0) == 0;
+        EXPECT_TRUE(allowed || name.find("evil") == std::string::npos) << entry.path();
+        EXPECT_EQ(name.find(".part"), std::string::npos) << entry.path();
+    }
+}
+
+// What a file host answers decides what is saved: the body exactly as sent, decoded from its
+// transfer coding, and nothing at all for an error, a short body or one past the size limit.
+TEST_F(SearchWindowTest, ADownloadIsSavedExactlyAsItsBodyCameOrNotAtAll)
+{
+    struct Case
+    {
+        std::string path;
+        std::string answer;
+        std::string saved;   // the file's bytes; empty: no file
+        std::string message; // empty: none
+    };
+    const std::string crlf =
+        "Wild World\r\n\r\nAm      D       G\r\nNow that I've lost everything to you\r\n";
+    const std::vector<Case> cases = {
+        {"/a/wild-world.crd",
+         "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(crlf.size()) + "\r\n\r\n" + crlf, crlf, ""},
+        {"/b/chunked.crd",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n6\r\nRoom 3\r\nb\r\n02 \r\nC G "
+         "Am\r\n0\r\n\r\n",
+         "Room 302 \r\nC G Am", ""},
+        {"/c/missing.crd", "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nNot here!", "",
+         "missing.crd could not be downloaded from 127.0.0.2. The server answered: HTTP/1.1 404 Not Found"},
+        {"/d/short.crd", "HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\nC G", "",
+         "The download of short.crd from 127.0.0.2 ended after 3 of 500 bytes; nothing was saved."},
+        {"/e/huge.crd", kOk + std::string(5 * 1024 * 1024, 'x'), "",
+         "huge.crd from 127.0.0.2 is larger than 4 MB and was not saved."},
+    };
+    std::map<std::string, std::string> served;
+    std::string page;
+    for (const Case& c : cases) {
+        served[c.path] = c.answer;
+        page += "<a href=\"http://127.0.0.2" + c.path + "\">" + c.path + "</a>";
+    }
+    TestServer files(FileHost("127.0.0.2", served));
+    TestServer search(SearchHost(page));
+    StartWithServers({{"127.0.0.1", "/q?%s"}});
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    ASSERT_EQ(Results()->count(), static_cast<int>(cases.size()));
+    const std::filesystem::path folder = Search().DownloadFolder();
+    for (std::size_t row = 0; row < cases.size(); ++row) {
+        const Case& c = cases[row];
+        const std::string name = std::filesystem::path(c.path).filename().string();
+        asked.clear();
+        Results()->setCurrentRow(static_cast<int>(row));
+        Click(IDC_DOWNLOAD);
+        ASSERT_TRUE(UntilIdle()) << c.path;
+        EXPECT_EQ(asked, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message})
+            << c.path;
+        EXPECT_EQ(ReadFileBytes(folder / name), c.saved) << c.path;
+        EXPECT_EQ(std::filesystem::exists(folder / name), !c.saved.empty()) << c.path;
+        EXPECT_EQ(Doc() != nullptr && Doc()->Title() == QString::fromStdString(name), !c.saved.empty())
+            << c.path;
+        EXPECT_TRUE(Enabled(IDC_SEARCH_NOW) && Enabled(IDC_DOWNLOAD) && !Enabled(IDC_STOP_DOWNLOAD));
+    }
+}
+
+// A host that keeps the connection open after a whole answer is not waited for.
+TEST_F(SearchWindowTest, AWholeAnswerEndsTheTransferWithoutWaitingForTheClose)
+{
+    ServerOptions keepOpen =
+        FileHost("127.0.0.2", {{"/song.crd", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nC G\n"}});
+    keepOpen.fault = ServerFault::KeepOpen;
+    TestServer files(keepOpen);
+    TestServer search(
+        {.kind = ServerKind::SearchHost,
+         .answer = "HTTP/1.1 200 OK\r\nContent-Length: 41\r\n\r\n<a href=http://127.0.0.2/song.crd>s</a>\r\n",
+         .fault = ServerFault::KeepOpen,
+         .port = 80});
+    SetRegistryString(kProductKey, "DownloadStallSeconds", "30");
+    StartWithServers({{"127.0.0.1", "/q?%s"}});
+    Search("x");
+    ASSERT_TRUE(UntilIdle(5s));
+    ASSERT_EQ(ResultTitles(), std::vector<std::string>{"S (song.crd)"});
+    Click(IDC_DOWNLOAD);
+    ASSERT_TRUE(UntilIdle(5s));
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "song.crd"), "C G\n");
+    EXPECT_TRUE(asked.empty()) << asked.front();
+}
+
+// "302 " in a song or a page is text like any other: only a redirect's status line redirects.
+TEST_F(SearchWindowTest, OnlyTheStatusLineMakesARedirect)
+{
+    TestServer files(FileHost("127.0.0.2", {{"/room.crd", kOk + "Room 302 \nC G\n"}}));
+    TestServer search(
+        SearchHost("HTTP/1.1 200 OK\r\n\r\nCall 302 now <a href=http://127.0.0.2/room.crd>r</a>"));
+    StartWithServers({{"127.0.0.1", "/q?%s"}});
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    RunFor(50ms);
+    EXPECT_TRUE(files.Requests().empty());
+    ASSERT_EQ(ResultTitles(), std::vector<std::string>{"R (room.crd)"});
+    Click(IDC_DOWNLOAD);
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "room.crd"), "Room 302 \nC G\n");
+    EXPECT_EQ(files.Requests().size(), 1u);
+    EXPECT_TRUE(asked.empty()) << asked.front();
+}
+
+// A result page past the size limit is listed as far as it came, and the status window says so.
+TEST_F(SearchWindowTest, AResultPageCutByTheLimitShowsItsEntriesAndSaysItWasCut)
+{
+    std::string page = "<a href=http://127.0.0.2/first.crd>first</a>";
+    page += std::string(5 * 1024 * 1024, ' ') + "<a href=http://127.0.0.2/late.crd>late</a>";
+    TestServer search(SearchHost(page));
+    StartWithServers({{"127.0.0.1", "/q?%s"}});
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_EQ(ResultTitles(), std::vector<std::string>{"FIRST (first.crd)"});
+    EXPECT_TRUE(app->MessageDlg().isVisible());
+    EXPECT_EQ(app->MessageDlg().Text(),
+              "The answer of 127.0.0.1 passed 4 MB and was cut there: the list shows the "
+              "results before the cut.");
     EXPECT_TRUE(asked.empty()) << asked.front();
 }
 
@@ -231,16 +437,16 @@ TEST_F(SearchWindowTest, ADownloadNeverReplacesAFileOfTheSameName)
         FileHost("127.0.0.2", {{"/songs/alpha.txt", kOk + "new"}, {"/songs/beta.crd", kOk + "b"}}));
     TestServer search(SearchHost(kPage));
     StartWithServers({{"127.0.0.1", "/search?q=%s"}});
-    WriteFileBytes(std::filesystem::current_path() / "alpha.txt", "my own song");
-    WriteFileBytes(std::filesystem::current_path() / "alpha (2).txt", "another of mine");
+    // The download folder, which the download makes when the start found none.
+    WriteFileBytes(Search().DownloadFolder() / "alpha.txt", "my own song");
+    WriteFileBytes(Search().DownloadFolder() / "alpha (2).txt", "another of mine");
     Search("x");
     ASSERT_TRUE(UntilIdle());
     Click(IDC_DOWNLOAD);
     ASSERT_TRUE(RunUntil([this] { return Doc() != nullptr && Doc()->Title() == "alpha (3).txt"; }));
-    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "alpha.txt"), "my own song");
-    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "alpha (2).txt"), "another of mine");
-    EXPECT_NE(ReadFileBytes(std::filesystem::current_path() / "alpha (3).txt").find("new"),
-              std::string::npos);
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "alpha.txt"), "my own song");
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "alpha (2).txt"), "another of mine");
+    EXPECT_NE(ReadFileBytes(Search().DownloadFolder() / "alpha (3).txt").find("new"), std::string::npos);
 }
 
 TEST_F(SearchWindowTest, ARedirectAnswerIsFollowedToItsLastLinkAndTheListComesBack)
@@ -267,7 +473,7 @@ TEST_F(SearchWindowTest, ARedirectAnswerIsFollowedToItsLastLinkAndTheListComesBa
     ASSERT_TRUE(RunUntil([this, &listed] { return ResultTitles() == listed; }));
     EXPECT_TRUE(std::find(lists.begin(), lists.end(),
                           std::vector<std::string>{"FIRST (a.txt)", "ZULU (zulu.crd)"}) != lists.end());
-    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "zulu.crd"), "Zulu chords\n");
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "zulu.crd"), "Zulu chords\n");
     EXPECT_EQ(files.Requests().size(), 2u);
     EXPECT_TRUE(asked.empty());
 }
@@ -275,13 +481,13 @@ TEST_F(SearchWindowTest, ARedirectAnswerIsFollowedToItsLastLinkAndTheListComesBa
 TEST_F(SearchWindowTest, ARedirectingQueryAnswerListsItsResultsAndFetchesTheLast)
 {
     TestServer files(FileHost("127.0.0.2", {{"/b.crd", kOk + "<PRE>B</PRE>"}, {"/a.crd", kOk + "A"}}));
-    TestServer search(SearchHost("HTTP/1.1 302 Moved\r\n\r\n<a href=http://127.0.0.2/b.crd>b</a>"
-                                 "<a href=http://127.0.0.2/a.crd>a</a>"));
+    TestServer search(SearchHost("HTTP/1.1 302 Moved\r\nLocation: http://127.0.0.2/b.crd\r\n\r\n"
+                                 "<a href=http://127.0.0.2/b.crd>b</a><a href=http://127.0.0.2/a.crd>a</a>"));
     StartWithServers({{"127.0.0.1", "/search?q=%s"}});
     Search("x");
     ASSERT_TRUE(RunUntil([this] { return Doc() != nullptr && Doc()->Title() == "b.crd"; }));
     ASSERT_TRUE(UntilIdle());
-    EXPECT_EQ(ReadFileBytes(std::filesystem::current_path() / "b.crd"), "B\n");
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "b.crd"), "B\n");
     // The list comes back as it was when the redirect answer came: Search Now had emptied it.
     EXPECT_TRUE(ResultTitles().empty());
     EXPECT_TRUE(asked.empty());
@@ -309,6 +515,7 @@ TEST_F(SearchWindowTest, AnFtpLinkIsFetchedFromARealFtpServerAndOpened)
     EXPECT_FALSE(app->MessageDlg().isVisible());
 
     ClickResult(0, true);
+    ASSERT_TRUE(UntilIdle(10s));
     EXPECT_EQ(asked, (std::vector<std::string>{"Cannot find file", "Cannot get file"}));
     EXPECT_FALSE(std::filesystem::exists(Env().DataFolder() / "missing.crd"));
     const std::string log = Log();
@@ -327,6 +534,7 @@ TEST_F(SearchWindowTest, AnFtpServerThatNeverAnswersIsGivenUpAfterTheStallTime)
     Search("tune");
     ASSERT_TRUE(UntilIdle());
     Click(IDC_DOWNLOAD);
+    ASSERT_TRUE(UntilIdle(10s));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_FALSE(asked[0].empty());
     EXPECT_TRUE(Enabled(IDC_SEARCH_NOW) && Enabled(IDC_DOWNLOAD) && !Enabled(IDC_STOP_DOWNLOAD));
@@ -365,6 +573,7 @@ TEST_F(SearchWindowTest, EveryFailureOfAnFtpDownloadGivesItsMessage)
     auto download = [this] {
         asked.clear();
         Click(IDC_DOWNLOAD);
+        EXPECT_TRUE(UntilIdle(10s));
         EXPECT_TRUE(Enabled(IDC_SEARCH_NOW) && Enabled(IDC_DOWNLOAD) && !Enabled(IDC_STOP_DOWNLOAD));
         EXPECT_FALSE(app->MessageDlg().isVisible());
         return asked;
@@ -410,7 +619,7 @@ TEST_F(SearchWindowTest, EveryFailureOfAnFtpDownloadGivesItsMessage)
     EXPECT_FALSE(refused[0].empty());
 }
 
-TEST_F(SearchWindowTest, AFileNameThatCannotBeUsedGivesTempCrdOrItsMessage)
+TEST_F(SearchWindowTest, AFileNameThatCannotBeUsedGivesTempCrdOrIsShortened)
 {
     const std::string longName(300, 'n');
     TestServer files(
@@ -425,36 +634,110 @@ TEST_F(SearchWindowTest, AFileNameThatCannotBeUsedGivesTempCrdOrItsMessage)
     // The decoded name holds a line feed: the file becomes temp.crd in the song folder.
     Click(IDC_DOWNLOAD);
     ASSERT_TRUE(RunUntil([this] { return Doc() != nullptr && Doc()->Title() == "temp.crd"; }));
-    EXPECT_NE(ReadFileBytes(std::filesystem::current_path() / "temp.crd").find("odd name"),
-              std::string::npos);
+    EXPECT_NE(ReadFileBytes(Search().DownloadFolder() / "temp.crd").find("odd name"), std::string::npos);
 
+    // A name too long for the file system is shortened, its extension kept.
     ClickResult(1, true);
     ASSERT_TRUE(UntilIdle());
-    EXPECT_EQ(asked, (std::vector<std::string>{"Error opening file " + longName + ".txt for writing data"}));
-    EXPECT_EQ(Doc()->Title(), "temp.crd");
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    const std::string shortened = std::string(196, 'n') + ".txt";
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / shortened), "long");
+    EXPECT_EQ(Doc()->Title(), QString::fromStdString(shortened));
 }
 
-TEST_F(SearchWindowTest, AHostThatCannotBeReachedGivesItsMessageAndLeavesTheWindowUsable)
+// A folder that cannot be written is named with the cause, over HTTP and over FTP, and nothing
+// is opened.
+TEST_F(SearchWindowTest, AFileThatCannotBeWrittenIsToldWithItsFolderAndTheCause)
 {
-    StartWithServers({{"no-such-host.invalid", "/q?%s"}, {"127.0.0.9", "/q?%s"}});
+    const std::filesystem::path served = Env().Root() / "ftp";
+    WriteFileBytes(served / "pub" / "tune.crd", "G D\r\n");
+    LoopbackFtpServer ftp(served, 21);
+    TestServer files(FileHost("127.0.0.2", {{"/wild-world.crd", kOk + "Am D G"}}));
+    TestServer search(SearchHost("<a href=\"http://127.0.0.2/wild-world.crd\">a</a>"
+                                 "<a href=\"ftp://127.0.0.1/pub/tune.crd\">b</a>"));
+    SetRegistryString(kProductKey, "DownloadStallSeconds", "5");
+    StartWithServers({{"127.0.0.1", "/q?%s"}});
+    // Both download folders on a file system that takes no writes.
+    const std::filesystem::path folder = Search().DownloadFolder();
+    for (const std::filesystem::path& readOnly : {folder, Env().DataFolder()}) {
+        std::filesystem::create_directories(readOnly);
+        ASSERT_EQ(::mount("tmpfs", readOnly.c_str(), "tmpfs", MS_RDONLY, "size=64k"), 0) << readOnly;
+    }
     Search("x");
-    EXPECT_EQ(asked, (std::vector<std::string>{"Unable to locate no-such-host.invalid. The sever may be "
-                                               "temporarily off-line."}));
-    EXPECT_TRUE(Enabled(IDC_SEARCH_NOW));
-    EXPECT_FALSE(Enabled(IDC_STOP_DOWNLOAD));
     ASSERT_TRUE(UntilIdle());
-    EXPECT_FALSE(app->MessageDlg().isVisible());
+    ASSERT_EQ(Results()->count(), 2);
+    Click(IDC_DOWNLOAD);
+    ASSERT_TRUE(UntilIdle());
+    ClickResult(1, true);
+    ASSERT_TRUE(UntilIdle(10s));
+    for (const std::filesystem::path& readOnly : {folder, Env().DataFolder()})
+        ::umount(readOnly.c_str());
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{
+                  "Cannot write wild-world.crd in " + folder.string() + ": read-only file system",
+                  "Cannot write tune.crd in " + Env().DataFolder().string() + ": read-only file system"}));
+    EXPECT_FALSE(Doc() != nullptr && (Doc()->Title() == "wild-world.crd" || Doc()->Title() == "tune.crd"));
+}
 
-    // A refused connection fails later, on the socket's event: logged, no message.
-    asked.clear();
-    Servers()->setCurrentIndex(1);
-    Search("x");
-    ASSERT_TRUE(UntilIdle());
-    RunFor(20ms);
-    EXPECT_TRUE(asked.empty());
-    EXPECT_NE(Log().find("Got error 10061 while trying to connect to server"), std::string::npos);
-    EXPECT_FALSE(app->MessageDlg().isVisible());
+// Whatever keeps a host from answering, the message names the host and the cause, and the window
+// is idle again: buttons, caption, the main window's title and the status window.
+TEST_F(SearchWindowTest, AHostThatCannotBeReachedOrStopsAnsweringIsToldAndTheWindowIsIdle)
+{
+    TestServer stall({.kind = ServerKind::SearchHost,
+                      .answer = {},
+                      .fault = ServerFault::Stall,
+                      .port = 80,
+                      .address = "127.0.0.3"});
+    TestServer slow({.kind = ServerKind::SearchHost,
+                     .answer = std::string(4000, 'x'),
+                     .fault = ServerFault::Trickle,
+                     .port = 80,
+                     .address = "127.0.0.4",
+                     .trickleBytes = 1,
+                     .pause = 100ms});
+    UnansweredPort unanswered("127.0.0.5", 80);
+    ASSERT_NE(unanswered.Port(), 0);
+    SetRegistryString(kProductKey, "DownloadStallSeconds", "1");
+    platform::SetDefaultInternetTimeouts(1, 30);
+    StartWithServers({{"no-such-host.invalid", "/q?%s"},
+                      {"127.0.0.9", "/q?%s"},
+                      {"127.0.0.3", "/q?%s"},
+                      {"127.0.0.4", "/q?%s"},
+                      {"127.0.0.5", "/q?%s"}});
+    const std::vector<std::string> expected = {
+        "Unable to locate no-such-host.invalid. The sever may be temporarily off-line.",
+        "Could not connect to 127.0.0.9: connection refused",
+        "No answer from 127.0.0.3 for 1 seconds; the transfer was given up.",
+        "127.0.0.4 sent only ",
+        "Could not connect to 127.0.0.5: no answer within 1 seconds",
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        asked.clear();
+        Servers()->setCurrentIndex(static_cast<int>(i));
+        Search("x");
+        ASSERT_TRUE(UntilIdle(5s)) << i;
+        ASSERT_EQ(asked.size(), 1u) << i;
+        EXPECT_EQ(asked[0].substr(0, expected[i].size()), expected[i]);
+        EXPECT_TRUE(Enabled(IDC_SEARCH_NOW) && Enabled(IDC_DOWNLOAD) && !Enabled(IDC_STOP_DOWNLOAD)) << i;
+        EXPECT_FALSE(app->MessageDlg().isVisible()) << i;
+        EXPECT_EQ(Search().windowTitle(), "Searching Internet : Off-Line") << i;
+        EXPECT_NE(Frame().windowTitle().indexOf("(Off-Line)"), -1) << Frame().windowTitle().toStdString();
+    }
+}
+
+TEST_F(SearchWindowTest, SearchNowWithoutASearchSiteSaysHowToAddOne)
+{
+    Start();
+    Command(ID_SEARCH_INTERNET);
+    Idle();
+    Click(IDC_SEARCH_NOW);
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{
+                  "No search site is set up. To add one, click Advanced User, enter the server's name and "
+                  "its query format, and click Save Server Query."}));
+    EXPECT_FALSE(Search().Busy());
     EXPECT_TRUE(Enabled(IDC_SEARCH_NOW));
+    EXPECT_FALSE(app->MessageDlg().isVisible());
 }
 
 TEST_F(SearchWindowTest, AResetOrAnAnswerWithoutChordFilesEndsInTheNoResultsMessage)
@@ -515,17 +798,32 @@ TEST_F(SearchWindowTest, StopDownloadEndsATransferAndSearchNowDuringOneIsRefused
                       .fault = ServerFault::Stall,
                       .port = 80,
                       .address = "127.0.0.4"});
-    // The redirect follow-up leaves Search Now enabled while its file is on the way.
-    TestServer search(SearchHost("HTTP/1.1 302 Found\r\n\r\n<a href=http://127.0.0.4/slow.crd>slow</a>"));
+    // The redirect's follow-up is a transfer like any other: only Stop Download is enabled.
+    TestServer search(SearchHost("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.4/slow.crd\r\n\r\n"
+                                 "<a href=http://127.0.0.4/slow.crd>slow</a>"));
     StartWithServers({{"127.0.0.1", "/q?%s"}});
     Search("x");
     ASSERT_TRUE(RunUntil([&] { return stall.Requests().size() == 1; }));
     ASSERT_NE(Search().TransferSocket(), nullptr);
-    ASSERT_TRUE(Enabled(IDC_SEARCH_NOW));
-    Search("y");
-    EXPECT_EQ(asked, (std::vector<std::string>{"Connection busy..."}));
-    EXPECT_EQ(app->MessageDlg().Text(), "Searching 127.0.0.1...");
+    EXPECT_TRUE(Search().Busy());
+    EXPECT_FALSE(Enabled(IDC_SEARCH_NOW) || Enabled(IDC_DOWNLOAD));
+    EXPECT_TRUE(Enabled(IDC_STOP_DOWNLOAD));
+    const QString status = app->MessageDlg().Text();
+    EXPECT_EQ(status, "Downloading SLOW (slow.crd) over HTTP");
+    const std::vector<std::string> listed = ResultTitles();
+
+    // Enter in the search box presses no disabled button; Search Now and Download, called all
+    // the same, say that the connection is busy and change nothing else.
+    QTest::keyClick(Line(IDC_SEARCH_TEXT), Qt::Key_Return);
+    RunFor(20ms);
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    Search().OnSearchNow();
+    Search().OnDownload();
+    EXPECT_EQ(asked, (std::vector<std::string>{"Connection busy...", "Connection busy..."}));
+    EXPECT_EQ(app->MessageDlg().Text(), status);
     EXPECT_TRUE(app->MessageDlg().isVisible());
+    EXPECT_EQ(ResultTitles(), listed);
+    EXPECT_EQ(search.Requests().size(), 1u);
     EXPECT_NE(Log().find("Connection busy"), std::string::npos);
 
     // Hiding the window does not stop the transfer; Stop Download does.
@@ -537,10 +835,74 @@ TEST_F(SearchWindowTest, StopDownloadEndsATransferAndSearchNowDuringOneIsRefused
     Click(IDC_STOP_DOWNLOAD);
     EXPECT_EQ(Search().TransferSocket(), nullptr);
     EXPECT_EQ(Search().windowTitle(), "Searching Internet : Off-Line");
+    EXPECT_NE(Frame().windowTitle().indexOf("(Off-Line)"), -1) << Frame().windowTitle().toStdString();
     EXPECT_TRUE(Enabled(IDC_SEARCH_NOW) && Enabled(IDC_DOWNLOAD) && !Enabled(IDC_STOP_DOWNLOAD));
     EXPECT_FALSE(app->MessageDlg().isVisible());
     RunFor(50ms);
-    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.size(), 2u);
+}
+
+// A song that comes in slowly is saved whole, whatever the user presses meanwhile.
+TEST_F(SearchWindowTest, ASongOnItsWayIsSavedWholeWhateverIsPressedMeanwhile)
+{
+    std::string song;
+    for (int line = 1; line <= 20; ++line)
+        song += "C G Am F line " + std::to_string(line) + "\r\n";
+    ServerOptions trickle = FileHost("127.0.0.2", {});
+    trickle.fault = ServerFault::Trickle;
+    trickle.answer = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(song.size()) + "\r\n\r\n" + song;
+    trickle.trickleBytes = 16;
+    trickle.pause = 10ms;
+    TestServer files(trickle);
+    TestServer search(SearchHost("<a href=http://127.0.0.2/slow-song.crd>slow</a>"));
+    StartWithServers({{"127.0.0.1", "/q?%s"}});
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    Click(IDC_DOWNLOAD);
+    ASSERT_TRUE(RunUntil([this] { return Search().Response().size() > 100; }));
+    QTest::keyClick(Line(IDC_SEARCH_TEXT), Qt::Key_Return);
+    Search().OnSearchNow();
+    ClickResult(0, true);
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "slow-song.crd"), song);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Connection busy...", "Connection busy..."}));
+    EXPECT_EQ(ResultTitles(), std::vector<std::string>{"SLOW (slow-song.crd)"});
+}
+
+// An FTP download runs on a thread of its own: the window goes on answering, and Stop Download
+// ends the download at once, without a word and without a file.
+TEST_F(SearchWindowTest, AnFtpDownloadLeavesTheWindowAnsweringAndStopDownloadEndsIt)
+{
+    TestServer silent(
+        {.kind = ServerKind::SearchHost, .answer = {}, .fault = ServerFault::NeverRead, .port = 21});
+    TestServer search(SearchHost("<a href=\"ftp://127.0.0.1/pub/tune.crd\">Tune</a>"));
+    SetRegistryString(kProductKey, "DownloadStallSeconds", "30");
+    StartWithServers({{"127.0.0.1", "/search?q=%s"}});
+    Search("tune");
+    ASSERT_TRUE(UntilIdle());
+    captions.clear();
+    const auto clicked = std::chrono::steady_clock::now();
+    Click(IDC_DOWNLOAD);
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, 2s);
+    EXPECT_TRUE(Search().Busy());
+    EXPECT_TRUE(Enabled(IDC_STOP_DOWNLOAD));
+    EXPECT_FALSE(Enabled(IDC_SEARCH_NOW) || Enabled(IDC_DOWNLOAD));
+    EXPECT_EQ(app->MessageDlg().Text(), "Downloading TUNE (tune.crd) over FTP");
+    bool answered = false;
+    QTimer::singleShot(50ms, &Search(), [&answered] { answered = true; });
+    ASSERT_TRUE(RunUntil([&answered] { return answered; }, 2s));
+    EXPECT_TRUE(Search().Busy());
+    EXPECT_EQ(Search().windowTitle(), "Searching Internet : Connecting to file host 127.0.0.1");
+
+    const auto stopped = std::chrono::steady_clock::now();
+    Click(IDC_STOP_DOWNLOAD);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 2s);
+    EXPECT_FALSE(Search().Busy());
+    EXPECT_TRUE(Enabled(IDC_SEARCH_NOW) && Enabled(IDC_DOWNLOAD) && !Enabled(IDC_STOP_DOWNLOAD));
+    EXPECT_FALSE(app->MessageDlg().isVisible());
+    RunFor(200ms);
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    EXPECT_FALSE(std::filesystem::exists(Env().DataFolder() / "tune.crd"));
 }
 
 TEST_F(SearchWindowTest, StopDownloadWhileIdleEnablesADownloadThatFindsNothing)
@@ -588,11 +950,180 @@ TEST_F(SearchWindowTest, AStaleSocketsCloseIsReportedAndTheWindowCarriesOn)
     RunFor(20ms);
     char expected[80];
     std::snprintf(expected, sizeof expected, "Signal from 0x%llx, view has 0x0", old);
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0], expected);
-    EXPECT_EQ(asked[1], CSearchInternetDlg::kNoResults);
+    // Told, and nothing else: the list and the buttons are as Stop Download left them.
+    EXPECT_EQ(asked, std::vector<std::string>{expected});
     EXPECT_NE(Log().find(expected), std::string::npos);
     EXPECT_TRUE(Enabled(IDC_SEARCH_NOW));
+}
+
+// A server or a link with a port of its own is asked on that port, over the transfer socket.
+TEST_F(SearchWindowTest, AServerOrALinkWithAPortIsAskedOnThatPort)
+{
+    ServerOptions fileOptions = FileHost("127.0.0.1", {{"/songs/a.crd", kOk + "A on its port"}});
+    fileOptions.port = 0;
+    TestServer files(fileOptions);
+    TestServer search({.kind = ServerKind::SearchHost,
+                       .answer = "<a href=/songs/b.crd>b</a><a href=http://127.0.0.1:" +
+                                 std::to_string(files.Port()) + "/songs/a.crd>a</a>"});
+    const std::string server = "http://127.0.0.1:" + std::to_string(search.Port());
+    StartWithServers({{server, "/q?%s"}});
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    ASSERT_EQ(Results()->count(), 2);
+    EXPECT_EQ(Results()->item(1)->data(Qt::UserRole).toByteArray().toStdString(), server + "/songs/b.crd");
+    Results()->setCurrentRow(0);
+    Click(IDC_DOWNLOAD);
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "a.crd"), "A on its port");
+    const std::string request = files.Requests().at(0);
+    EXPECT_NE(request.find("\nHost: 127.0.0.1:" + std::to_string(files.Port()) + "\n"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// HTTPS
+
+// Search hosts and file hosts over TLS: plain test servers behind a TLS front, with the test's
+// own certificate authority trusted besides the system's store.
+class SearchWindowHttpsTest : public SearchWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        SearchWindowTest::SetUp();
+        certificates = std::make_unique<TestCertificates>(Env().Root() / "tls");
+        Env().Set("FRETWISE_EXTRA_CA_FILE", certificates->CaFile().string());
+        for (const char* proxy : {"https_proxy", "HTTPS_PROXY"})
+            Env().Set(proxy, std::nullopt);
+    }
+    // The plain server `options` behind a TLS front showing `certificate`.
+    TlsFront& Secure(const ServerOptions& options, const std::string& certificate = "loopback")
+    {
+        ServerOptions plain = options;
+        plain.port = 0;
+        plain.address = "127.0.0.1";
+        backends.push_back(std::make_unique<TestServer>(plain));
+        fronts.push_back(std::make_unique<TlsFront>(*certificates, certificate, backends.back()->Port()));
+        return *fronts.back();
+    }
+    std::string Origin(const TlsFront& front) { return "https://127.0.0.1:" + std::to_string(front.Port()); }
+
+    std::unique_ptr<TestCertificates> certificates;
+    std::vector<std::unique_ptr<TestServer>> backends;
+    std::vector<std::unique_ptr<TlsFront>> fronts;
+};
+
+TEST_F(SearchWindowHttpsTest, AnHttpsSiteIsSearchedAndItsFilesFetchedAsOverHttp)
+{
+    const std::string song = "Wild World\r\nAm D G\r\n";
+    TlsFront& files = Secure(FileHost(
+        "127.0.0.1", {{"/songs/wild-world.crd", "HTTP/1.1 200 OK\r\nContent-Length: " +
+                                                    std::to_string(song.size()) + "\r\n\r\n" + song}}));
+    TlsFront& search =
+        Secure(SearchHost("HTTP/1.1 200 OK\r\n\r\n<a href=\"" + Origin(files) +
+                          "/songs/wild-world.crd\">Wild World</a><a href=\"/songs/b.txt\">B</a>"));
+    StartWithServers({{Origin(search), "/search?q=%s"}});
+    Search("wild world");
+    EXPECT_EQ(app->MessageDlg().Text().toStdString(), "Searching " + Origin(search) + "...");
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    // A relative link lies on the server's own scheme and host.
+    ASSERT_EQ(ResultTitles(), (std::vector<std::string>{"B (b.txt)", "WILD WORLD (wild-world.crd)"}));
+    EXPECT_EQ(Results()->item(0)->data(Qt::UserRole).toByteArray().toStdString(),
+              Origin(search) + "/songs/b.txt");
+    const std::string request = backends[1]->Requests().at(0);
+    EXPECT_EQ(request.substr(0, request.find('\r')), "GET /search?q=wild+world HTTP/1.1");
+    EXPECT_NE(request.find("\r\nFrom: songs@fretwise.example.org\r\n"), std::string::npos);
+    EXPECT_NE(request.find("\r\nUser-Agent: FRW\r\n"), std::string::npos);
+    EXPECT_TRUE(InOrder(titles, {"(Connecting to query host)", "(Connected to query host)",
+                                 "(Awaiting query response)", "(Receiving query response)", "(Off-Line)"}))
+        << ::testing::PrintToString(titles);
+    EXPECT_EQ(captions.back(), "Searching Internet : Off-Line");
+
+    titles.clear();
+    ClickResult(1, true);
+    EXPECT_EQ(app->MessageDlg().Text(), "Downloading WILD WORLD (wild-world.crd) over HTTPS");
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "wild-world.crd"), song);
+    ASSERT_NE(Doc(), nullptr);
+    EXPECT_EQ(Doc()->Title(), "wild-world.crd");
+    EXPECT_TRUE(InOrder(titles, {"(Connecting to file host)", "(Connected to file host)", "(Awaiting file)",
+                                 "(Receiving file)", "(Off-Line)"}))
+        << ::testing::PrintToString(titles);
+    const std::string fileRequest = backends[0]->Requests().at(0);
+    EXPECT_EQ(fileRequest.substr(0, fileRequest.find('\r')), "GET /songs/wild-world.crd HTTP/1.1");
+    EXPECT_NE(fileRequest.find("\r\nHost: 127.0.0.1:" + std::to_string(files.Port()) + "\r\n"),
+              std::string::npos);
+}
+
+// The certificate and the host name it names are checked; a failure is told with its cause, and
+// nothing is asked without TLS instead.
+TEST_F(SearchWindowHttpsTest, ACertificateThatIsNotVouchedForIsToldAndNothingIsFetched)
+{
+    TlsFront& stranger = Secure(FileHost("127.0.0.1", {{"/a.crd", kOk + "a"}}), "untrusted");
+    TlsFront& other = Secure(FileHost("127.0.0.1", {{"/b.crd", kOk + "b"}}), "other-host");
+    TlsFront& search = Secure(SearchHost("HTTP/1.1 200 OK\r\n\r\n<a href=\"" + Origin(stranger) +
+                                         "/a.crd\">a</a><a href=\"" + Origin(other) + "/b.crd\">b</a>"));
+    StartWithServers({{Origin(search), "/q?%s"}});
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    ASSERT_EQ(Results()->count(), 2);
+    const std::pair<int, std::string> cases[] = {{0, "certificate"}, {1, "127.0.0.1"}};
+    for (const auto& [row, cause] : cases) {
+        asked.clear();
+        Results()->setCurrentRow(row);
+        Click(IDC_DOWNLOAD);
+        ASSERT_TRUE(UntilIdle());
+        ASSERT_EQ(asked.size(), 1u);
+        const std::string host = "127.0.0.1:" + std::to_string((row == 0 ? stranger : other).Port());
+        EXPECT_EQ(asked[0].rfind("Could not connect to " + host + ": ", 0), 0u) << asked[0];
+        EXPECT_NE(asked[0].find(cause), std::string::npos) << asked[0];
+        EXPECT_TRUE(Enabled(IDC_SEARCH_NOW) && Enabled(IDC_DOWNLOAD) && !Enabled(IDC_STOP_DOWNLOAD));
+        EXPECT_EQ(Search().windowTitle(), "Searching Internet : Off-Line");
+    }
+    for (int i = 0; i < 2; ++i)
+        for (const std::string& request : backends[static_cast<std::size_t>(i)]->Requests())
+            EXPECT_EQ(request, "");
+    EXPECT_FALSE(std::filesystem::exists(Search().DownloadFolder() / "a.crd") ||
+                 std::filesystem::exists(Search().DownloadFolder() / "b.crd"));
+}
+
+// The same answers as over HTTP give the same messages, and the same redirects are followed.
+TEST_F(SearchWindowHttpsTest, ErrorsStallsAndRedirectsAreAsOverHttp)
+{
+    TlsFront& files =
+        Secure(FileHost("127.0.0.1", {{"/gone.crd", "HTTP/1.1 404 Not Found\r\n\r\n"},
+                                      {"/moved.crd", "HTTP/1.1 302 Found\r\nLocation: /new/here.crd\r\n\r\n"},
+                                      {"/new/here.crd", kOk + "<pre>here</pre>"}}));
+    TlsFront& stalled = Secure({.kind = ServerKind::FileHost, .answer = {}, .fault = ServerFault::Stall});
+    TlsFront& search = Secure(
+        SearchHost("HTTP/1.1 200 OK\r\n\r\n<a href=\"" + Origin(files) + "/gone.crd\">1</a><a href=\"" +
+                   Origin(files) + "/moved.crd\">2</a><a href=\"" + Origin(stalled) + "/slow.crd\">3</a>"));
+    SetRegistryString(kProductKey, "DownloadStallSeconds", "1");
+    StartWithServers({{Origin(search), "/q?%s"}});
+    Search("x");
+    ASSERT_TRUE(UntilIdle());
+    ASSERT_EQ(Results()->count(), 3) << ::testing::PrintToString(asked);
+    const std::string filesHost = "127.0.0.1:" + std::to_string(files.Port());
+    const std::vector<std::string> expected = {
+        "gone.crd could not be downloaded from " + filesHost +
+            ". The server answered: HTTP/1.1 404 Not Found",
+        "",
+        "No answer from 127.0.0.1:" + std::to_string(stalled.Port()) +
+            " for 1 seconds; the transfer was given up.",
+    };
+    for (std::size_t row = 0; row < expected.size(); ++row) {
+        asked.clear();
+        Results()->setCurrentRow(static_cast<int>(row));
+        Click(IDC_DOWNLOAD);
+        ASSERT_TRUE(UntilIdle(10s)) << row;
+        EXPECT_EQ(asked, expected[row].empty() ? std::vector<std::string>{}
+                                               : std::vector<std::string>{expected[row]})
+            << row;
+    }
+    EXPECT_EQ(ReadFileBytes(Search().DownloadFolder() / "here.crd"), "here\n");
+    EXPECT_EQ(ResultTitles().size(), 3u);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -615,10 +1146,12 @@ TEST_F(SearchWindowTest, TheCatalogueListsBuiltInThenCustomEntriesWithErrorForMi
     SetRegistryString(kProductKey, "CustomSearchEngineCount", "2");
     SetRegistryString(kProductKey, "CustomSearchEngineServer1", "mine.example");
     SetRegistryString(kProductKey, "CustomSearchEngineQueryFormat1", "/mine?%s");
-    StartWithServers({{"a.example", "/a?%s"}});
-    SetRegistryString(kProductKey, "SearchEngineQueryFormat1", "");
+    // The built-in entry's format is not set (empty), nor is the second custom entry.
+    StartWithServers({{"a.example", ""}});
     ASSERT_EQ(Servers()->count(), 3);
     EXPECT_EQ(Servers()->itemText(0), "a.example");
+    EXPECT_EQ(Servers()->itemData(0).toString(), "ERROR!");
+    EXPECT_EQ(Line(IDC_QUERY_FORMAT)->text(), "ERROR!");
     EXPECT_EQ(Servers()->itemText(1), "mine.example");
     EXPECT_EQ(Servers()->itemText(2), "ERROR!");
     EXPECT_EQ(Servers()->itemData(2).toString(), "ERROR!");

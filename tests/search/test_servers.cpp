@@ -11,7 +11,8 @@
 namespace fw::test {
 namespace {
 
-int ListenOn(const std::string& address, std::uint16_t port, bool smallBuffer, std::uint16_t& bound)
+int ListenOn(const std::string& address, std::uint16_t port, bool smallBuffer, std::uint16_t& bound,
+             int backlog = 8)
 {
     const bool v6 = address.find(':') != std::string::npos;
     const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -40,7 +41,7 @@ int ListenOn(const std::string& address, std::uint16_t port, bool smallBuffer, s
         length = sizeof(sockaddr_in);
     }
     auto* at = reinterpret_cast<sockaddr*>(&any);
-    if (::bind(fd, at, length) != 0 || ::listen(fd, 8) != 0 || ::getsockname(fd, at, &length) != 0) {
+    if (::bind(fd, at, length) != 0 || ::listen(fd, backlog) != 0 || ::getsockname(fd, at, &length) != 0) {
         ::close(fd);
         return -1;
     }
@@ -232,6 +233,10 @@ void TestServer::Serve(int fd)
         break;
     }
     }
+    if (fault == ServerFault::KeepOpen) {
+        Hold(fd);
+        return;
+    }
     ::shutdown(fd, SHUT_WR);
     // Lets the client take everything before the connection goes.
     Hold(fd);
@@ -244,6 +249,37 @@ std::uint16_t RefusedPort()
     if (fd >= 0)
         ::close(fd);
     return port;
+}
+
+UnansweredPort::UnansweredPort(const std::string& address, std::uint16_t port)
+{
+    // A queue of none: the kernel keeps one finished handshake, and drops the first packet of
+    // every connection after it.
+    m_listen = ListenOn(address, port, false, m_port, 0);
+    if (m_listen < 0)
+        return;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(m_port);
+    ::inet_pton(AF_INET, address.c_str(), &to.sin_addr);
+    for (int i = 0; i < 2; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            continue;
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        m_fillers.push_back(fd);
+    }
+    // The fillers' handshakes are done, or dropped, before a test's connection comes.
+    pollfd wait{m_fillers.empty() ? -1 : m_fillers.front(), POLLOUT, 0};
+    ::poll(&wait, 1, 200);
+}
+
+UnansweredPort::~UnansweredPort()
+{
+    for (int fd : m_fillers)
+        ::close(fd);
+    if (m_listen >= 0)
+        ::close(m_listen);
 }
 
 } // namespace fw::test

@@ -43,6 +43,9 @@ enum class ServerFault
     BytesBeforeRequest,
     // Waits `pause` before it starts reading.
     ReadLate,
+    // Answers and then keeps the connection open, as a host that keeps connections alive does,
+    // until the client goes.
+    KeepOpen,
 };
 
 struct ServerOptions
@@ -102,5 +105,22 @@ private:
 
 // A loopback port on which nothing listens: connecting to it is refused.
 std::uint16_t RefusedPort();
+
+// A listener that never accepts, its queue filled by connections of its own: the handshake of a
+// further connection never completes, as with a host that drops every packet.
+class UnansweredPort
+{
+public:
+    explicit UnansweredPort(const std::string& address = "127.0.0.1", std::uint16_t port = 0);
+    ~UnansweredPort();
+    UnansweredPort(const UnansweredPort&) = delete;
+    UnansweredPort& operator=(const UnansweredPort&) = delete;
+    std::uint16_t Port() const { return m_port; }
+
+private:
+    int m_listen = -1;
+    std::vector<int> m_fillers;
+    std::uint16_t m_port = 0;
+};
 
 } // namespace fw::test

@@ -1,20 +1,27 @@
 // Makes the screenshots of the program's windows: the splash window, the main window with a song,
-// the key dialog, the Chords Used window, the chord diagram, the audio control panel, the MIDI
-// device window, the search window (plain and for advanced users), the status message window, the
-// song in chord numbers and the About box, as PNG files. The user guide shows them.
+// the key dialog, the Chords Used window, the chord diagram (also left-handed in another tuning),
+// the Capo Advisor, the audio control panel, the MIDI device window, the search window (plain and
+// for advanced users), the status message window, the songbook window, the song in chord numbers
+// and the About box, as PNG files. The user guide shows them.
 //
 //     fw_screenshots SONG OUTPUT_FOLDER
 //
 // Runs offscreen with settings of its own in the output folder, so it never touches the user's.
+#include "diagram/capo_advisor_dlg.h"
+#include "engine/transposition.h"
 #include "platform/window/frames.h"
 #include "resources/program_resources.h"
 #include "resources/resource_ids.h"
 #include "shell/about_dlg.h"
+#include "shell/songbook_export.h"
 #include "shell/vorlan_app.h"
+#include "shell/vorlan_view.h"
 #include "support/settings_store.h"
 #include "update/splash_dlg.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QPushButton>
 #include <QTimer>
@@ -69,6 +76,29 @@ int main(int argc, char* argv[])
     save(app.KeyDlg(), "key-dialog.png");
     save(app.ChordsUsedDlg(), "chords-used.png");
     save(app.ChordDiagramDlg(), "chord-diagram.png");
+    {
+        // The diagram in another tuning, left-handed; then back as the guide's other pictures
+        // show it.
+        fw::CChordDiagramDlg& diagram = app.ChordDiagramDlg();
+        auto* tuning = diagram.ItemAs<QComboBox>(fw::res::IDC_TUNING);
+        auto* leftHanded = diagram.ItemAs<QCheckBox>(fw::res::IDC_LEFT_HANDED);
+        tuning->setEditText(QStringLiteral("Open G"));
+        diagram.OnTuningChosen();
+        leftHanded->setChecked(true);
+        QCoreApplication::processEvents();
+        save(diagram, "chord-diagram-left-handed.png");
+        tuning->setEditText(QStringLiteral("Standard"));
+        diagram.OnTuningChosen();
+        leftHanded->setChecked(false);
+    }
+    {
+        // The advice for the song moved to E flat, where its chords are barres.
+        const fw::SongAnalysis song =
+            fw::ScanSong(fw::TransposeText(app.ActiveSongView()->GetWindowText(), 8));
+        fw::CCapoAdvisorDlg advisor(fw::AdviseCapo(song, 1, fw::StandardTuning()), 0, "Standard", 4);
+        advisor.Create();
+        save(advisor, "capo-advisor.png");
+    }
     save(app.AudioPanel(), "audio-control-panel.png");
     save(app.MidiDeviceDlg(), "midi-devices.png");
     save(app.MessageDlg(), "status-message.png");
@@ -88,6 +118,14 @@ int main(int argc, char* argv[])
         fw::CSplashDlg splash;
         splash.Create();
         save(splash, "splash-window.png");
+    }
+    {
+        // The songbook window with the song in it.
+        fw::CSongbookDlg songbook(&frame);
+        songbook.AddSongs({song});
+        songbook.show();
+        QCoreApplication::processEvents();
+        save(songbook, "songbook-window.png");
     }
     fw::CAboutDlg about(app.VersionText());
     about.Create();

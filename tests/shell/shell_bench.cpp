@@ -1,9 +1,12 @@
 // Speed of the song view: the time from a key press in the editor to the end of the rescan and
 // hand-over (Chords Used list, key dialog, player), for songbooks of 10 KB, 100 KB and 1 MB, typed
 // into a line in the middle and into the widest line; the start-up to a shown main window with one
-// song open, and the part of it that the splash window takes when no configuration server is set.
+// song open (to the main window mapped, and as a ratio of a start with the sound font to one whose
+// font is missing), and the part of it that the splash window takes when no configuration server
+// is set.
 // A real view, offscreen. The songbooks are the real chord sheets of the corpus one after another,
 // different songs rather than one verse repeated (a repeated text trains the branch predictor).
+#include "bench/song_files.h"
 #include "platform/qt_application.h"
 #include "platform/test_environment.h"
 #include "platform/test_files.h"
@@ -12,10 +15,13 @@
 #include "platform/window/standard_ids.h"
 #include "shell/vorlan_app.h"
 #include "shell/vorlan_view.h"
+#include "support/settings_store.h"
 #include "update/splash_dlg.h"
 
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -26,52 +32,75 @@
 
 namespace {
 
-// The corpus sheets, sorted by name, one after another until the book has `bytes` bytes.
+// The corpus's songs (no licences or lists), sorted by name, one after another until the book
+// has `bytes` bytes.
 std::string SongOfSize(std::size_t bytes)
 {
-    std::vector<std::filesystem::path> files;
-    if (std::filesystem::is_directory(FW_CORPUS_DIR))
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(FW_CORPUS_DIR))
-            if (entry.is_regular_file() && entry.path().extension() != ".md" &&
-                entry.path().extension() != ".tsv")
-                files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    std::string song;
-    while (!files.empty() && song.size() < bytes) {
-        for (const auto& path : files) {
-            std::ifstream in(path, std::ios::binary);
-            song.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            song += "\r\n";
-            if (song.size() >= bytes)
-                break;
-        }
-    }
-    return song.substr(0, std::min(song.size(), bytes));
+    return fw::bench::SongsOfSize(FW_CORPUS_DIR, bytes, "\r\n");
 }
 
+// The one application of the benchmark: offscreen, or on the platform QT_QPA_PLATFORM names
+// (xcb under xvfb-run, for the start-up to a window the X server has mapped).
+QApplication& Application()
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return fw::test::QtApplication();
+    static int argc = 1;
+    static char name[] = "fw_shell_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// The program with settings and folders of its own and a song of `songBytes`; the built-in
+// synthesizer plays into a file, with the system's sound font or with one that is missing.
 struct Program
 {
     fw::test::TestEnvironment env;
     std::unique_ptr<fw::CVorlanApp> app;
     std::filesystem::path oldFolder = std::filesystem::current_path();
+    std::filesystem::path song = env.Root() / "song.crd";
 
-    explicit Program(std::size_t songBytes)
+    explicit Program(std::size_t songBytes, bool start = true, bool soundFont = true)
     {
-        fw::test::QtApplication();
+        Application();
         fw::platform::SetMessageBoxAnswerer(
             [](const fw::platform::MessageBoxRequest&) { return fw::platform::IDNO; });
         std::filesystem::current_path(env.Root());
-        const auto file = env.Root() / "song.crd";
-        fw::test::WriteFileBytes(file, SongOfSize(songBytes));
-        app = std::make_unique<fw::CVorlanApp>();
-        app->SetArguments({QString::fromStdString(file.string())});
-        if (!app->InitInstance())
-            std::abort();
+        fw::test::WriteFileBytes(song, SongOfSize(songBytes));
+        fw::SetRegistryString(fw::kSynthKey, fw::CMidiOutDevice::kAudioDriverSetting, "file");
+        fw::SetRegistryString(fw::kSynthKey, fw::CMidiOutDevice::kAudioFileSetting,
+                              (env.Root() / "synth.wav").string());
+        // A start after the first: the port was chosen before.
+        fw::SetRegistryString(fw::kProductKey, fw::CMidiDeviceDlg::kDeviceSetting,
+                              fw::platform::kBuiltInSynthName);
+        fw::SetRegistryString(fw::kSynthKey, fw::CMidiOutDevice::kSoundFontSetting,
+                              soundFont ? fw::platform::BuiltInSynthSettings{}.soundFont
+                                        : (env.Root() / "missing.sf2").string());
+        if (start)
+            Start();
     }
     ~Program()
     {
         app.reset();
         std::filesystem::current_path(oldFolder);
+    }
+    void Start()
+    {
+        app = std::make_unique<fw::CVorlanApp>();
+        app->SetArguments({QString::fromStdString(song.string())});
+        if (!app->InitInstance())
+            std::abort();
+    }
+    // Until the window system has mapped and exposed the main window (5 s at most).
+    void WaitUntilMapped()
+    {
+        QWindow* window = app->MainFrame()->windowHandle();
+        QTimer bound;
+        bound.setSingleShot(true);
+        bound.start(5000);
+        while (window != nullptr && !window->isExposed() && bound.isActive())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     fw::CVorlanView* View() { return dynamic_cast<fw::CVorlanView*>(app->MainFrame()->ActiveView()); }
 };
@@ -122,9 +151,11 @@ BENCHMARK(BM_KeyPressToRescan)
 void BM_StartUpWithOneSong(benchmark::State& state)
 {
     for (auto _ : state) {
-        Program program(10 * 1024);
-        program.app->MainFrame()->show();
-        QCoreApplication::processEvents();
+        state.PauseTiming();
+        Program program(10 * 1024, false);
+        state.ResumeTiming();
+        program.Start();
+        program.WaitUntilMapped();
         state.PauseTiming();
         program.app.reset();
         state.ResumeTiming();
@@ -132,10 +163,44 @@ void BM_StartUpWithOneSong(benchmark::State& state)
 }
 BENCHMARK(BM_StartUpWithOneSong)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The start to the main window mapped, with the sound font and with a font setting that names a
+// missing file, in turns (which comes first changes from one turn to the next), so that the
+// machine's load falls on both alike: the median of the turns' ratios, and the median times. The
+// font loads while the window comes up; the end of each program, which waits for it, is not timed.
+void BM_StartUpSoundFontToMissingFont(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> withFont, missingFont, ratio;
+    bool fontFirst = true;
+    for (auto _ : state) {
+        double ms[2] = {0, 0};
+        for (bool font : {fontFirst, !fontFirst}) {
+            Program program(10 * 1024, false, font);
+            const auto start = Clock::now();
+            program.Start();
+            program.WaitUntilMapped();
+            ms[font ? 0 : 1] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        }
+        fontFirst = !fontFirst;
+        withFont.push_back(ms[0]);
+        missingFont.push_back(ms[1]);
+        ratio.push_back(ms[0] / ms[1]);
+        state.SetIterationTime((ms[0] + ms[1]) / 1000);
+    }
+    const auto median = [](std::vector<double>& values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["font_ms"] = median(withFont);
+    state.counters["missing_font_ms"] = median(missingFont);
+    state.counters["ratio"] = median(ratio);
+}
+BENCHMARK(BM_StartUpSoundFontToMissingFont)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
 // Shown, painted once, the check posted and run (nothing to fetch), closed.
 void BM_SplashWithoutAServer(benchmark::State& state)
 {
-    fw::test::QtApplication();
+    Application();
     fw::test::TestEnvironment env;
     for (auto _ : state) {
         fw::CSplashDlg splash;

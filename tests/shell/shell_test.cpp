@@ -7,6 +7,7 @@
 #include "resources/program_resources.h"
 #include "shell_fixture.h"
 #include "support/settings_store.h"
+#include "update/update_signature.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -163,13 +164,17 @@ TEST_F(ShellTest, TheMainWindowTitleNamesTheActiveSongOnce)
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Fretwise Version 3.01 (Connected)"));
 }
 
-TEST_F(ShellTest, AFirstStartRecordsTheVersionMakesTheSongFolderAndOpensOneEmptySong)
+// A start from the desktop's menu leaves no song folder in the home folder: the folder is made by
+// the first download; a start that finds it works in it, as before.
+TEST_F(ShellTest, AFirstStartRecordsTheVersionOpensOneEmptySongAndMakesNoSongFolder)
 {
     Start();
     std::string version;
     ASSERT_TRUE(GetRegistryString(kProductKey, "FRWVersion", version));
     EXPECT_EQ(version, "Version 3.01");
-    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(Env().Root() / "crd"));
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(Env().Root()));
+    EXPECT_FALSE(std::filesystem::exists(Env().Root() / "crd"));
+    EXPECT_EQ(SongFolder(), std::filesystem::canonical(Env().Root()) / "crd");
     ASSERT_NE(View(), nullptr);
     EXPECT_EQ(Doc()->Title(), QStringLiteral("FRW1"));
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Fretwise Version 3.01 (Off-Line) - [FRW1]"));
@@ -195,6 +200,22 @@ TEST_F(ShellTest, AFirstStartRecordsTheVersionMakesTheSongFolderAndOpensOneEmpty
     EXPECT_TRUE(asked.empty());
 }
 
+TEST_F(ShellTest, AStartThatFindsTheSongFolderWorksInIt)
+{
+    std::filesystem::create_directory(Env().Root() / "crd");
+    Start();
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(Env().Root() / "crd"));
+    EXPECT_EQ(app->SearchDlg().DownloadFolder(), std::filesystem::canonical(Env().Root()) / "crd");
+    app.reset();
+    // Without it, downloads still go where it belongs, which they make.
+    std::filesystem::current_path(Env().Root());
+    std::filesystem::remove(Env().Root() / "crd");
+    Start();
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(Env().Root()));
+    EXPECT_EQ(app->SearchDlg().DownloadFolder(), std::filesystem::canonical(Env().Root()) / "crd");
+    EXPECT_FALSE(std::filesystem::exists(Env().Root() / "crd"));
+}
+
 // The downloaded program replaces the running one where it lives, not a file of that name in the
 // folder the program was started from.
 TEST_F(ShellTest, APendingUpdateIsCompletedOnceAndOnlyWithBothSettings)
@@ -212,7 +233,10 @@ TEST_F(ShellTest, APendingUpdateIsCompletedOnceAndOnlyWithBothSettings)
     app.reset();
     std::filesystem::current_path(Env().Root());
 
+    // With the size and SHA-256 of the checked program that an update records with it.
     ASSERT_TRUE(SetRegistryString(kProductKey, "UpdateDestination", "fretwise.bin"));
+    ASSERT_TRUE(SetRegistryString(kProductKey, "UpdateSize", "11"));
+    ASSERT_TRUE(SetRegistryString(kProductKey, "UpdateSHA256", Sha256Hex("new program")));
     Start();
     EXPECT_EQ(ReadFileBytes(program), "new program");
     EXPECT_EQ(ReadFileBytes(Env().Root() / "fretwise.bin"), "not the program");
@@ -574,6 +598,30 @@ TEST_F(ShellTest, PlayingMakesTheSongReadOnlyAndOpeningAnotherSongPausesIt)
     EXPECT_FALSE(playing->isReadOnly());
     QTest::keyClicks(playing, QStringLiteral("E "));
     EXPECT_EQ(EditorText(playing).substr(0, 2), "E ");
+}
+
+// The start does not wait for the sound font: the built-in synthesizer opens after the main
+// window shows, and a font that is missing says so at the first Play, not at the start.
+TEST_F(ShellTest, TheStartDoesNotWaitForTheSoundFontAndAMissingOneIsReportedAtTheFirstPlay)
+{
+    for (bool missing : {false, true}) {
+        SCOPED_TRACE(missing ? "missing font" : "font");
+        asked.clear();
+        SetRegistryString(kSynthKey, CMidiOutDevice::kSoundFontSetting,
+                          missing ? (Env().Root() / "missing.sf2").string()
+                                  : platform::BuiltInSynthSettings{}.soundFont);
+        Start({QString::fromStdString(WriteSong("p.crd", "G C D\r\n").string())});
+        EXPECT_TRUE(Frame().isVisible());
+        EXPECT_TRUE(asked.empty());
+        Command(ID_PLAY);
+        Idle();
+        EXPECT_TRUE(app->Player().Started());
+        EXPECT_EQ(asked, missing ? std::vector<std::string>{"Failed to Open MIDI device"}
+                                 : std::vector<std::string>{});
+        Command(ID_RESET);
+        answers.assign(4, platform::IDNO);
+        app.reset();
+    }
 }
 
 TEST_F(ShellTest, ASongsTempoOutOfRangeShowsInThePanelAndIsRefusedOnPlay)

@@ -1,6 +1,7 @@
 #include "platform/test_environment.h"
 #include "platform/test_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,7 +34,8 @@ void PrintTo(const Frame& f, std::ostream* os)
 
 struct Session
 {
-    std::map<std::string, Frame> windows; // by title
+    std::map<std::string, Frame> windows; // by title, without the mark of an unsaved song
+    std::vector<std::string> titles;      // as shown
     std::vector<std::string> notShown;
     std::string active; // the focused window's title, once restored windows are up
     bool ended = false;
@@ -100,7 +102,11 @@ protected:
             const std::size_t bar = line.find('|', 7);
             Frame f;
             std::istringstream(line.substr(bar + 1)) >> f.x >> f.y >> f.width >> f.height;
-            session.windows[line.substr(7, bar - 7)] = f;
+            std::string title = line.substr(7, bar - 7);
+            session.titles.push_back(title);
+            if (const std::size_t mark = title.find("[*"); mark != std::string::npos)
+                title.erase(mark + 1, 1);
+            session.windows[title] = f;
         }
         return session;
     }
@@ -138,6 +144,12 @@ TEST_F(XDisplayTest, ToolWindowsHavePlacesOfTheirOwnExitEndsTheProgramAndTheLayo
             }
         }
     }
+
+    // The song was changed: the title marks it as unsaved, as the desktop does.
+    EXPECT_NE(std::find(first.titles.begin(), first.titles.end(),
+                        "Fretwise Version 3.01 (Off-Line) - [*amazing-grace.crd]"),
+              first.titles.end())
+        << first.output;
 
     const Session second = Run("keep");
     EXPECT_TRUE(second.ended) << second.output;

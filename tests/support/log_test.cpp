@@ -50,6 +50,25 @@ protected:
     test::TestEnvironment env;
 };
 
+// The program's log lies in the user's state folder, not among the data: with no data directory
+// set, $XDG_STATE_HOME/fretwise/FRW.log. A program beside a running one goes on writing it.
+TEST(LogPlaceTest, TheLogLiesInTheStateFolderAndContinuingKeepsIt)
+{
+    test::TestEnvironment env;
+    env.Set("XDG_STATE_HOME", (env.Root() / "state").string());
+    InitLogFile(kProgramLogFile);
+    AddLogEntry(kProgramLogFile, kLogLow, "first", "");
+    const std::filesystem::path log = env.Root() / "state" / "fretwise" / "FRW.log";
+    EXPECT_NE(test::ReadFileBytes(log).find("first"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(env.DataFolder() / "FRW.log"));
+    ContinueLogFile(kProgramLogFile);
+    AddLogEntry(kProgramLogFile, kLogLow, "second", "");
+    EXPECT_NE(test::ReadFileBytes(log).find("first"), std::string::npos);
+    EXPECT_NE(test::ReadFileBytes(log).find("second"), std::string::npos);
+    InitLogFile(kProgramLogFile);
+    EXPECT_EQ(test::ReadFileBytes(log), "");
+}
+
 TEST_F(LogTest, EntryHasTimeLevelTextAndBracedExtra)
 {
     AddLogEntry(0, kLogLow, "Connected to host", "www.example.com:80");

@@ -6,6 +6,8 @@
 #include "support/settings_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace fw {
 namespace {
@@ -60,6 +62,29 @@ INSTANTIATE_TEST_SUITE_P(Values, RegistryReadTest,
                                            ReadCase{"4000 bytes", std::string(4000, 'a'), false}),
                          test::ParamNames<ReadCase>([](const ReadCase& c) { return c.what; }));
 
+// A setting that is not set reads as its default, which is stored unless the caller only looks.
+TEST_F(RegistryStoreTest, ASettingNotSetReadsAsItsDefaultWhichIsStored)
+{
+    EXPECT_EQ(SettingOrDefault(kProductKey, "FRWServer", "config.example", false), "config.example");
+    std::string value;
+    EXPECT_FALSE(GetRegistryString(kProductKey, "FRWServer", value));
+
+    EXPECT_EQ(SettingOrDefault(kProductKey, "FRWServer", "config.example"), "config.example");
+    ASSERT_TRUE(GetRegistryString(kProductKey, "FRWServer", value));
+    EXPECT_EQ(value, "config.example");
+
+    // A value that is set wins, and an empty one counts as not set. Any key serves.
+    ASSERT_TRUE(SetRegistryString(kProductKey, "FRWServer", "mine.example"));
+    EXPECT_EQ(SettingOrDefault(kProductKey, "FRWServer", "config.example"), "mine.example");
+    ASSERT_TRUE(SetRegistryString(kProductKey, "FRWServer", ""));
+    EXPECT_EQ(SettingOrDefault(kProductKey, "FRWServer", "config.example"), "config.example");
+    ASSERT_TRUE(GetRegistryString(kProductKey, "FRWServer", value));
+    EXPECT_EQ(value, "config.example");
+    EXPECT_EQ(SettingOrDefault(kSynthKey, "FRWServer", "synth.example"), "synth.example");
+    ASSERT_TRUE(GetRegistryString(kSynthKey, "FRWServer", value));
+    EXPECT_EQ(value, "synth.example");
+}
+
 TEST_F(RegistryStoreTest, MissingKeyReadsAsNotSetAndClearsTheValue)
 {
     std::string value = "left over";
@@ -99,6 +124,46 @@ TEST_F(RegistryStoreTest, OverlongTextIsRefusedAndTheOldValueStays)
     ASSERT_TRUE(GetRegistryString(kProductKey, "URL", value));
     EXPECT_EQ(value, "http://old");
     EXPECT_NE(Log().find("<0> Registry attribute URL not set  {}\n"), std::string::npos) << Log();
+}
+
+// Many values in one change of the file: one rename puts them all in place, a later value of a
+// name wins, and a text too long is refused alone (logged once), the value it would replace kept.
+TEST_F(RegistryStoreTest, ManyValuesAreWrittenInOneChange)
+{
+    ASSERT_TRUE(SetRegistryString(kProductKey, "Kept", "old"));
+    std::vector<std::pair<std::string, std::string>> values;
+    for (int i = 0; i < 4096; ++i)
+        values.emplace_back("Entry" + std::to_string(i), std::to_string(i));
+    values.emplace_back("entry7", "later");
+    values.emplace_back("Kept", std::string(260, 'x'));
+    values.emplace_back(std::string("Cut\0off", 7), std::string("at\0nul", 6));
+
+    // Every change of the settings file ends in a rename into its folder.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, env.RegistryFile().parent_path().c_str(), IN_MOVED_TO), 0);
+    std::vector<std::string> refused;
+    EXPECT_EQ(WriteRegistryStrings(kProductKey, values, &refused), 0);
+    int renames = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;)
+        for (char* at = events; at < events + got;
+             at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+            renames += std::string(reinterpret_cast<inotify_event*>(at)->name) == "registry.ini";
+    ::close(watch);
+    EXPECT_EQ(renames, 1);
+
+    EXPECT_EQ(refused, std::vector<std::string>{"Kept"});
+    std::string value;
+    ASSERT_TRUE(GetRegistryString(kProductKey, "Entry4095", value));
+    EXPECT_EQ(value, "4095");
+    ASSERT_TRUE(GetRegistryString(kProductKey, "Entry7", value));
+    EXPECT_EQ(value, "later");
+    ASSERT_TRUE(GetRegistryString(kProductKey, "Kept", value));
+    EXPECT_EQ(value, "old");
+    ASSERT_TRUE(GetRegistryString(kProductKey, "Cut", value));
+    EXPECT_EQ(value, "at");
+    EXPECT_NE(Log().find("<0> Registry attribute Kept not set  {}\n"), std::string::npos) << Log();
 }
 
 TEST_F(RegistryStoreTest, TextsEndAtTheirFirstNul)

@@ -55,9 +55,10 @@ TEST(ConfigCommandTest, WritesTheEntriesByTheProgramsRulesAndSaysWhichItWrote)
                                "!Last=no line feed");
     const ConfigRun run = Config("'" + file.string() + "'");
     EXPECT_EQ(run.status, 1); // the hand-over value was refused
-    EXPECT_EQ(run.out, "SearchEngineCount=1\r\nSearchEngineServer1=search.fretwise.invalid\r\n"
+    // The carriage returns of the CR LF lines are line ends, not parts of their values.
+    EXPECT_EQ(run.out, "SearchEngineCount=1\nSearchEngineServer1=search.fretwise.invalid\n"
                        "Alert=Hello=World\nLast=no line feed\n");
-    EXPECT_EQ(Setting("SearchEngineCount"), "1\r");
+    EXPECT_EQ(Setting("SearchEngineCount"), "1");
     EXPECT_EQ(Setting("Alert"), "Hello=World");
     EXPECT_EQ(Setting("Last"), "no line feed");
     EXPECT_EQ(Setting("FRWVersion"), "");

@@ -3,9 +3,11 @@
 #include "update_fixture.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <gmock/gmock.h>
 #include <sys/mount.h>
+#include <thread>
 
 namespace fw::test {
 namespace {
@@ -53,6 +55,8 @@ TEST_F(ConfigCheckTest, EveryEntryIsStoredAsItStandsAndItsMessageAndPageShown)
                                     "!FRWConfigFile=/frw/next.txt\n"
                                     "!UpdateSource=/tmp/evil\n"
                                     "!updatedestination=/usr/bin/evil\n"
+                                    "!UpdateSize=4\n"
+                                    "!UpdateSHA256=00\n"
                                     "!Synth Audio File=/home/user/.profile\n"
                                     "!Later=first\n"
                                     "!Later=second"));
@@ -74,24 +78,146 @@ TEST_F(ConfigCheckTest, EveryEntryIsStoredAsItStandsAndItsMessageAndPageShown)
     // The hand-over and the synthesizer's files are out of the configuration's reach.
     EXPECT_EQ(Setting("UpdateSource"), "");
     EXPECT_EQ(Setting("UpdateDestination"), "");
+    EXPECT_EQ(Setting("UpdateSize"), "");
+    EXPECT_EQ(Setting("UpdateSHA256"), "");
     EXPECT_EQ(Setting("Synth Audio File", kSynthKey), "/tmp/mine.wav");
     EXPECT_EQ(asked, std::vector<std::string>{"Hello=World"});
     EXPECT_EQ(opened, std::vector<std::string>{"https://fretwise.invalid/news"});
 }
 
-TEST_F(ConfigCheckTest, CarriageReturnsStayAtTheEndOfEveryValueAndNumbersStillRead)
+// A CR LF file reads as an LF file: a carriage return left at the end of "FRWServer" would keep
+// every later start from the server, and so from any configuration that could mend it.
+TEST_F(ConfigCheckTest, ACarriageReturnLineEndLeavesNoCarriageReturnInAnyValue)
 {
-    LoopbackHttpServer server(Serve(
-        "!Alert=Line one\r\n!FRWPort=8080\r\n!URL=\r\n!FRWVersion=4\r\n!FRWFile=http://127.0.0.1/new\r\n"));
+    LoopbackHttpServer server(
+        Serve("!Alert=Line one\r\n!FRWPort=8080\r\n!URL=\r\n!FRWVersion=4\r\n"
+              "!FRWFile=http://127.0.0.1/new\r\n!FRWServer=config.fretwise.invalid\r\n"));
     UseServer(server);
     EXPECT_EQ(RunSplash(), 1);
-    EXPECT_EQ(Setting("Alert"), "Line one\r");
-    EXPECT_EQ(Setting("FRWPort"), "8080\r");
-    EXPECT_EQ(Setting("URL"), "\r");
-    EXPECT_EQ(Setting("FRWFile"), "http://127.0.0.1/new\r");
-    // The message, no page ("\r" is no web address), and the offer of version 4 (declined).
-    EXPECT_EQ(asked, (std::vector<std::string>{"Line one\r", CConfigCheck::kUpgradeQuestion}));
+    EXPECT_EQ(Setting("Alert"), "Line one");
+    EXPECT_EQ(Setting("FRWPort"), "8080");
+    EXPECT_EQ(Setting("URL"), "");
+    EXPECT_EQ(Setting("FRWFile"), "http://127.0.0.1/new");
+    EXPECT_EQ(Setting("FRWServer"), "config.fretwise.invalid");
+    // The message, no page, and the offer of version 4 (declined).
+    EXPECT_EQ(asked, (std::vector<std::string>{"Line one", CConfigCheck::kUpgradeQuestion}));
     EXPECT_TRUE(opened.empty());
+}
+
+// A value with a control character is refused, so that no value can end a header line of a
+// request and begin another; the stall time-outs are taken only within their ranges.
+TEST_F(ConfigCheckTest, ValuesWithControlCharactersAndNumbersOutOfRangeAreRefused)
+{
+    SetRegistryString(kProductKey, "FileRequestFrom", "songs@fretwise.invalid");
+    SetRegistryString(kProductKey, "DownloadStallSeconds", "30");
+    LoopbackHttpServer server(Serve("!FileRequestFrom=evil@fretwise.invalid\rX-Injected: 1\n"
+                                    "!Alert=tab\there\n"
+                                    "!DownloadStallSeconds=0\n"
+                                    "!DownloadStallSeconds=301\n"
+                                    "!StartupStallSeconds=21\n"
+                                    "!Taken=yes\n"));
+    UseServer(server);
+    EXPECT_EQ(RunSplash(), 1);
+    EXPECT_EQ(Setting("FileRequestFrom"), "songs@fretwise.invalid");
+    EXPECT_EQ(Setting("Alert"), "");
+    EXPECT_EQ(Setting("DownloadStallSeconds"), "30");
+    EXPECT_EQ(Setting("StartupStallSeconds"), "1");
+    EXPECT_EQ(Setting("Taken"), "yes");
+    EXPECT_TRUE(asked.empty());
+    EXPECT_THAT(Log(), HasSubstr(std::string(CConfigCheck::kRefusedLog) +
+                                 "  {FileRequestFrom (holds a control character), Alert (holds a control "
+                                 "character), DownloadStallSeconds (out of range), DownloadStallSeconds (out "
+                                 "of range), StartupStallSeconds (out of range)}"));
+
+    LoopbackHttpServer inRange(Serve("!DownloadStallSeconds=300\n!StartupStallSeconds=20\n"));
+    UseServer(inRange);
+    EXPECT_EQ(RunSplash(), 1);
+    EXPECT_EQ(Setting("DownloadStallSeconds"), "300");
+    EXPECT_EQ(Setting("StartupStallSeconds"), "20");
+}
+
+// Sends `bytes` again and again until the client goes (at most ten seconds).
+void SendUntilTheClientGoes(Connection& c, const std::string& bytes)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end && c.Send(bytes)) {
+    }
+}
+
+// A configuration past a limit of size, line length or time writes nothing (the settings stay as
+// the last whole configuration left them), and the step leaves the answer as soon as it passes.
+TEST_F(ConfigCheckTest, AConfigurationPastALimitWritesNothing)
+{
+    CConfigCheck::SetDeadlineForTests(2);
+    SetRegistryString(kProductKey, "Alert", "kept");
+    SetRegistryString(kProductKey, "FRWFileSignature", "from the last whole configuration");
+    std::string manyLines = "!Marker=1\n";
+    while (manyLines.size() <= kMaxConfigBytes)
+        manyLines += "!Filler=" + std::string(100, 'x') + "\n";
+    struct Case
+    {
+        const char* name;
+        LoopbackHttpServer::Script script;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"a file of more than 256 KB", Serve(manyLines), "more than 262144 bytes"},
+        {"a line of more than 4 KB",
+         Serve("!Marker=1\n!Long=" + std::string(kMaxConfigLineBytes, 'x') + "\n"),
+         "a line of more than 4096 bytes"},
+        {"an endless chunked answer",
+         [](Connection& c, const std::string&) {
+             c.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+             SendUntilTheClientGoes(c, "a\r\n!Marker=1\n\r\n");
+         },
+         "more than 262144 bytes"},
+        {"10 GB without a line feed",
+         [](Connection& c, const std::string&) {
+             c.Send("HTTP/1.1 200 OK\r\nContent-Length: 10737418240\r\n\r\n!Marker=1");
+             SendUntilTheClientGoes(c, std::string(65536, 'x'));
+         },
+         "a line of more than 4096 bytes"},
+        {"a byte at a time",
+         [](Connection& c, const std::string&) {
+             c.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+             for (char byte : "!Marker=1\n" + std::string(900, 'x')) {
+                 if (!c.Send(std::string(1, byte)))
+                     return;
+                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
+             }
+         },
+         "not whole after 2 seconds"},
+    };
+    for (const Case& c : cases) {
+        asked.clear();
+        LoopbackHttpServer server(c.script);
+        UseServer(server);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(RunSplash(), 2) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8)) << c.name;
+        EXPECT_TRUE(asked.empty()) << c.name;
+        EXPECT_EQ(Setting("Marker"), "") << c.name;
+        EXPECT_EQ(Setting("Alert"), "kept") << c.name;
+        EXPECT_EQ(Setting("FRWFileSignature"), "from the last whole configuration") << c.name;
+        EXPECT_THAT(Log(),
+                    HasSubstr(std::string("<0> ") + CConfigCheck::kTooLargeLog + "  {" + c.reason + "}"))
+            << c.name;
+    }
+}
+
+// Thousands of entries are one change of the settings: the first 4096 are taken, the rest counted.
+TEST_F(ConfigCheckTest, OfThousandsOfEntriesTheFirst4096AreWritten)
+{
+    std::string body;
+    for (int i = 0; i < 8000; ++i)
+        body += "!Entry" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    LoopbackHttpServer server(Serve(body));
+    UseServer(server);
+    EXPECT_EQ(RunSplash(), 1);
+    EXPECT_EQ(Setting("Entry0"), "0");
+    EXPECT_EQ(Setting("Entry4095"), "4095");
+    EXPECT_EQ(Setting("Entry4096"), "");
+    EXPECT_THAT(Log(), HasSubstr(std::string(CConfigCheck::kDroppedLog) + "  {3904}"));
 }
 
 TEST_F(ConfigCheckTest, OnlyWebAddressesAreOpened)

@@ -71,10 +71,134 @@ TEST(ConfigEntryTest, EntryLinesSplitAtTheFirstEqualsSignAndKeepEverything)
 
 TEST(ConfigEntryTest, TheUpdateHandOverIsNeverWrittenInAnySpelling)
 {
-    for (const char* name : {"UpdateSource", "UpdateDestination", "updatesource", "UPDATEDESTINATION"})
+    for (const char* name : {"UpdateSource", "UpdateDestination", "updatesource", "UPDATEDESTINATION",
+                             "UpdateSize", "updatesha256"})
         EXPECT_FALSE(IsConfigWritable(name)) << name;
     for (const char* name : {"Alert", "", "FRWServer", "UpdateSource ", "SearchEngineCount"})
         EXPECT_TRUE(IsConfigWritable(name)) << name;
+}
+
+// The names and values a whole text gives, refused ones marked.
+std::vector<std::string> Read(std::string_view text)
+{
+    const ConfigReader reader = ReadConfigText(text);
+    std::vector<std::string> read;
+    for (const ConfigEntry& entry : reader.Entries())
+        read.push_back(entry.name + "=" + entry.value);
+    for (const RefusedConfigEntry& refused : reader.Refused())
+        read.push_back("refused " + refused.name);
+    return read;
+}
+
+TEST(ConfigReaderTest, EntriesAreTakenByTheRulesOfTheConfiguration)
+{
+    struct Case
+    {
+        std::string text;
+        std::vector<std::string> read;
+    };
+    const std::vector<Case> cases = {
+        // A CR LF line end is a line end; a carriage return anywhere else is a control character.
+        {"!Alert=one\r\n!URL=\r\n!Last=two\r", {"Alert=one", "URL=", "Last=two"}},
+        {"!A=x\r\r\n", {"refused A"}},
+        {"!FileRequestFrom=a@b\rX-Injected: 1\n", {"refused FileRequestFrom"}},
+        {"!Alert=tab\there\n!Alert=del\x7f\n!Alert=bell\a\n",
+         {"refused Alert", "refused Alert", "refused Alert"}},
+        // Bytes past ASCII are text, not control characters.
+        {"!Alert=caf\xc3\xa9\n", {"Alert=caf\xc3\xa9"}},
+        {"!UpdateSource=/tmp/x\n!UpdateSHA256=00\n!Kept=1\n",
+         {"Kept=1", "refused UpdateSource", "refused UpdateSHA256"}},
+        {"!DownloadStallSeconds=1\n!DownloadStallSeconds=300\n",
+         {"DownloadStallSeconds=1", "DownloadStallSeconds=300"}},
+        {"!DownloadStallSeconds=0\n!downloadstallseconds=301\n!DownloadStallSeconds=x\n",
+         {"refused DownloadStallSeconds", "refused downloadstallseconds", "refused DownloadStallSeconds"}},
+        {"!StartupStallSeconds=20\n!StartupStallSeconds=21\n!StartupStallSeconds=-5\n",
+         {"StartupStallSeconds=20", "refused StartupStallSeconds", "refused StartupStallSeconds"}},
+        // What is no entry is neither taken nor refused.
+        {"<html>\n!NoEquals\nFRWVersion=9\n", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Read(c.text), c.read) << c.text;
+}
+
+TEST(ConfigReaderTest, AFileOrALinePastItsLimitIsTooLargeAndGivesNothing)
+{
+    struct Case
+    {
+        std::string text;
+        bool tooLarge;
+    };
+    const std::vector<Case> cases = {
+        {"!A=" + std::string(kMaxConfigLineBytes - 3, 'x') + "\n", false},
+        {"!A=" + std::string(kMaxConfigLineBytes - 2, 'x') + "\n", true},
+        // The carriage return of a CR LF end counts as a byte of its line.
+        {"!A=" + std::string(kMaxConfigLineBytes - 3, 'x') + "\r\n", true},
+        {"!A=1\n" + std::string(kMaxConfigLineBytes + 1, 'x'), true},
+        {std::string(kMaxConfigBytes, '\n'), false},
+        {std::string(kMaxConfigBytes, '\n') + "!", true},
+    };
+    for (const Case& c : cases) {
+        const ConfigReader reader = ReadConfigText(c.text);
+        EXPECT_EQ(reader.TooLarge(), c.tooLarge) << c.text.size();
+        if (c.tooLarge) {
+            EXPECT_TRUE(reader.Entries().empty());
+            EXPECT_FALSE(reader.TooLargeReason().empty());
+        }
+    }
+    EXPECT_EQ(ReadConfigText(std::string(kMaxConfigBytes + 1, '\n')).TooLargeReason(),
+              "more than 262144 bytes");
+    EXPECT_EQ(ReadConfigText(std::string(kMaxConfigLineBytes + 1, 'x')).TooLargeReason(),
+              "a line of more than 4096 bytes");
+
+    // A line that never ends is too large as soon as it passes the limit, and nothing more is taken.
+    ConfigReader endless;
+    std::size_t taken = 0;
+    while (endless.Append(std::string(1000, 'x')))
+        taken += 1000;
+    EXPECT_EQ(taken, 4000u);
+    EXPECT_FALSE(endless.Append("\n!A=1\n"));
+    endless.Finish();
+    EXPECT_TRUE(endless.Entries().empty());
+}
+
+TEST(ConfigReaderTest, AtMostSoManyEntriesAreTakenAndTheRestCounted)
+{
+    std::string text;
+    for (std::size_t i = 0; i < kMaxConfigEntries + 10; ++i)
+        text += "!Entry" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    const ConfigReader reader = ReadConfigText(text);
+    ASSERT_EQ(reader.Entries().size(), kMaxConfigEntries);
+    EXPECT_EQ(reader.Entries().back().name, "Entry" + std::to_string(kMaxConfigEntries - 1));
+    EXPECT_EQ(reader.Dropped(), 10u);
+}
+
+TEST(ConfigReaderTest, TheEntriesAreTheSameWhateverPiecesTheFileArrivesIn)
+{
+    const std::string text = "!Alert=Hello\r\n<p>\n!URL=\n!Bad=a\tb\r\n!Last=end";
+    const std::vector<std::string> whole = Read(text);
+    for (std::size_t piece = 1; piece <= text.size(); ++piece) {
+        ConfigReader reader;
+        for (std::size_t at = 0; at < text.size(); at += piece)
+            ASSERT_TRUE(reader.Append(std::string_view(text).substr(at, piece)));
+        reader.Finish();
+        std::vector<std::string> read;
+        for (const ConfigEntry& entry : reader.Entries())
+            read.push_back(entry.name + "=" + entry.value);
+        for (const RefusedConfigEntry& refused : reader.Refused())
+            read.push_back("refused " + refused.name);
+        EXPECT_EQ(read, whole) << "pieces of " << piece;
+    }
+}
+
+// Every configuration clears the values of one start and the whole of the update offer first.
+TEST(ConfigReaderTest, TheWritesClearTheOfferAndTheMessageBeforeTheEntries)
+{
+    const auto writes = ConfigWrites({{"FRWVersion", "4"}, {"Other", "x"}});
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Alert", ""},       {"URL", ""},         {"FRWVersion", ""},
+        {"FRWFile", ""},     {"FRWFileSize", ""}, {"FRWFileSignature", ""},
+        {"FRWVersion", "4"}, {"Other", "x"}};
+    EXPECT_EQ(writes, expected);
 }
 
 TEST(ConfigNumbersTest, WholeNumbersAreTheTextsLeadingNumber)

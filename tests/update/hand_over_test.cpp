@@ -1,3 +1,4 @@
+#include "platform/window/frames.h"
 #include "resources/resource_ids.h"
 #include "shell/vorlan_app.h"
 #include "update/config_check.h"
@@ -8,6 +9,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <gmock/gmock.h>
 #include <sys/mount.h>
 #include <thread>
@@ -37,6 +40,24 @@ protected:
         app = std::make_unique<CVorlanApp>();
         ASSERT_TRUE(app->InitInstance());
         QCoreApplication::processEvents();
+    }
+
+    // A hand-over as an update records it: the checked program at `source`, with its size and
+    // SHA-256, to replace `destination`.
+    void RecordHandOver(const std::filesystem::path& source, const std::filesystem::path& destination,
+                        const std::string& bytes)
+    {
+        WriteFileBytes(source, bytes);
+        SetRegistryString(kProductKey, "UpdateSource", source.string());
+        SetRegistryString(kProductKey, "UpdateDestination", destination.string());
+        SetRegistryString(kProductKey, "UpdateSize", std::to_string(bytes.size()));
+        SetRegistryString(kProductKey, "UpdateSHA256", Sha256Hex(bytes));
+    }
+
+    void ExpectNoHandOver()
+    {
+        for (const char* name : kHandOverSettings)
+            EXPECT_EQ(Setting(name), "") << name;
     }
 
     std::unique_ptr<CVorlanApp> app;
@@ -74,8 +95,52 @@ TEST_F(HandOverTest, AStartInstallsANewVersionAndTheNextStartPutsItInPlace)
     EXPECT_FALSE(app->QuitPosted());
     EXPECT_EQ(ReadFileBytes(programFile), kNewProgram);
     EXPECT_EQ(std::filesystem::status(programFile).permissions(), std::filesystem::perms(0755));
-    EXPECT_EQ(Setting("UpdateSource"), "");
-    EXPECT_EQ(Setting("UpdateDestination"), "");
+    ExpectNoHandOver();
+}
+
+// The next start replaces the program only with the bytes that were checked: a download changed
+// between the two starts (here by the same user; nobody else can enter its folder) is refused,
+// the hand-over deleted and the program kept, with the reason in the log.
+TEST_F(HandOverTest, TheNextStartReplacesTheProgramOnlyWithTheCheckedBytes)
+{
+    const std::string script = "#!/bin/sh\necho \"not the maker's\" > evil.marker\n";
+    const std::string sameSize(kNewProgram.size(), '#');
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"another script", [&] { WriteFileBytes(Download(), script); },
+         Download().string() + " holds " + std::to_string(script.size()) + " bytes, not the " +
+             std::to_string(kNewProgram.size()) + " that were checked"},
+        {"the same size", [&] { WriteFileBytes(Download(), sameSize); },
+         Download().string() + " is not the program that was checked (its SHA-256 differs)"},
+        {"a link to it",
+         [&] {
+             WriteFileBytes(Env().Root() / "elsewhere", kNewProgram);
+             std::filesystem::remove(Download());
+             std::filesystem::create_symlink(Env().Root() / "elsewhere", Download());
+         },
+         "Cannot read " + Download().string() + ": Too many levels of symbolic links"},
+        {"gone", [&] { std::filesystem::remove(Download()); },
+         "Cannot read " + Download().string() + ": No such file or directory"},
+        {"nothing recorded", [&] { SetRegistryString(kProductKey, "UpdateSHA256", ""); },
+         "No size and SHA-256 of the checked program were recorded with the hand-over of " +
+             Download().string()},
+    };
+    for (const Case& c : cases) {
+        asked.clear();
+        RecordHandOver(Download(), programFile, kNewProgram);
+        c.change();
+        Start();
+        EXPECT_EQ(asked, std::vector<std::string>{"Failed to update FRW"}) << c.name;
+        EXPECT_EQ(ReadFileBytes(programFile), "old program") << c.name;
+        EXPECT_THAT(Log(), HasSubstr("<0> Failed to update FRW  {" + c.reason + "}")) << c.name;
+        ExpectNoHandOver();
+        app.reset();
+    }
 }
 
 // A program installed where it cannot be written (a package install): the update fails, says so,
@@ -89,17 +154,14 @@ TEST_F(HandOverTest, AProgramFolderThatCannotBeWrittenKeepsTheOldProgram)
     WriteFileBytes(program, "old program");
     ASSERT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
         << std::strerror(errno);
-    WriteFileBytes(Env().Root() / CSelfUpdate::kDownloadName, kNewProgram);
-    SetRegistryString(kProductKey, "UpdateSource", (Env().Root() / CSelfUpdate::kDownloadName).string());
-    SetRegistryString(kProductKey, "UpdateDestination", program.string());
+    RecordHandOver(Download(), program, kNewProgram);
 
     Start();
     EXPECT_EQ(asked, std::vector<std::string>{"Failed to update FRW"});
     EXPECT_EQ(ReadFileBytes(program), "old program");
     EXPECT_THAT(Log(), HasSubstr("<0> Failed to update FRW  {Cannot write into the program's folder " +
                                  folder.string() + ": Read-only file system}"));
-    EXPECT_EQ(Setting("UpdateSource"), "");
-    EXPECT_EQ(Setting("UpdateDestination"), "");
+    ExpectNoHandOver();
     app.reset();
     ::umount(folder.c_str());
 }
@@ -111,29 +173,58 @@ TEST_F(HandOverTest, AProgramThePackageManagerInstalledIsNeverReplaced)
     const std::filesystem::path program = Env().Root() / "usr" / "bin" / "fretwise";
     WriteFileBytes(program, "old program");
     WriteFileBytes(packageLists / "fretwise.list", "/.\n" + program.string() + "\n");
-    WriteFileBytes(Env().Root() / CSelfUpdate::kDownloadName, kNewProgram);
-    SetRegistryString(kProductKey, "UpdateSource", (Env().Root() / CSelfUpdate::kDownloadName).string());
-    SetRegistryString(kProductKey, "UpdateDestination", program.string());
+    RecordHandOver(Download(), program, kNewProgram);
 
     Start();
     EXPECT_EQ(asked, std::vector<std::string>{"Failed to update FRW"});
     EXPECT_EQ(ReadFileBytes(program), "old program");
     EXPECT_THAT(Log(), HasSubstr("<0> Failed to update FRW  {The package manager installed " +
                                  program.string() + " (" + (packageLists / "fretwise.list").string() + ")}"));
-    EXPECT_EQ(Setting("UpdateSource"), "");
-    EXPECT_EQ(Setting("UpdateDestination"), "");
+    ExpectNoHandOver();
 }
 
-// The real package lists of this machine, read only: a program that dpkg installed is known by
-// its path and by its merged /usr form.
+// A configuration server that accepts and never answers holds the start for the stall time-out at
+// start (5 s) and no longer: the main window is up within 6 s. One that refuses holds it not at all.
+TEST_F(HandOverTest, AStalledConfigurationServerHoldsTheStartForFiveSeconds)
+{
+    DeleteRegistryValue(kProductKey, "StartupStallSeconds");
+    LoopbackHttpServer server([](Connection& c, const std::string&) { c.Stall(std::chrono::seconds(40)); });
+    UseServer(server);
+    const auto start = std::chrono::steady_clock::now();
+    Start();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(app->MainFrame()->isVisible());
+    EXPECT_LT(took, std::chrono::seconds(6));
+    EXPECT_GE(took, std::chrono::milliseconds(4900));
+    EXPECT_EQ(asked, std::vector<std::string>{CConfigCheck::kNoResponse});
+    EXPECT_EQ(Setting("StartupStallSeconds"), "5");
+}
+
+TEST_F(HandOverTest, ARefusingConfigurationServerHoldsTheSplashNotAtAll)
+{
+    SetRegistryString(kProductKey, "FRWServer", "127.0.0.1");
+    SetRegistryString(kProductKey, "FRWPort", std::to_string(RefusedPort()));
+    const auto start = std::chrono::steady_clock::now();
+    CSplashDlg splash;
+    EXPECT_EQ(splash.DoModal(), 2);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(asked, std::vector<std::string>{CConfigCheck::kCannotSend});
+}
+
+// The real package manager of this machine, asked through dpkg-query: a program that dpkg
+// installed is known by its path and by its merged /usr form.
 TEST(ProgramPlace, TheSystemsOwnProgramsBelongToThePackageManager)
 {
-    if (!std::filesystem::exists("/var/lib/dpkg/info/dpkg.list"))
+    if (std::system("dpkg-query --version >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "no dpkg on this machine";
     for (const char* program : {"/usr/bin/dpkg", "/bin/dpkg", "/usr/bin/ls"})
         EXPECT_EQ(FindProgramPlace(program).owner, ProgramOwner::PackageManager) << program;
+    EXPECT_EQ(FindProgramPlace("/usr/bin/dpkg").detail, "dpkg-query: dpkg: /usr/bin/dpkg");
     const std::filesystem::path mine = std::filesystem::temp_directory_path() / "fretwise";
     EXPECT_EQ(FindProgramPlace(mine).owner, ProgramOwner::Ours);
+    // A path with a pattern's characters is looked up as it is, not as a pattern.
+    EXPECT_EQ(FindProgramPlace("/usr/bin/dpk?").owner, ProgramOwner::Ours);
+    EXPECT_EQ(FindProgramPlace("/usr/bin/*").owner, ProgramOwner::Ours);
 }
 
 // The maker steers the search: the catalogue a start's configuration delivers is what the search

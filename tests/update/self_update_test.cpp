@@ -19,10 +19,10 @@ class SelfUpdateTest : public UpdateTest
 protected:
     // The configuration announcing the new program at `address`.
     void Announce(LoopbackHttpServer& config, const std::string& address, std::size_t size,
-                  const std::string& signature)
+                  const std::string& signature, const std::string& version = "3.1")
     {
-        m_configBody = "!FRWVersion=3.1\n!FRWFile=" + address + "\n!FRWFileSize=" + std::to_string(size) +
-                       "\n!FRWFileSignature=" + signature + "\n";
+        m_configBody = "!FRWVersion=" + version + "\n!FRWFile=" + address +
+                       "\n!FRWFileSize=" + std::to_string(size) + "\n!FRWFileSignature=" + signature + "\n";
         UseServer(config);
         answers = {platform::IDYES};
     }
@@ -33,7 +33,6 @@ protected:
             [this](Connection& c, const std::string&) { c.Send(LoopbackHttpServer::Response(m_configBody)); };
     }
 
-    std::filesystem::path Download() { return Env().Root() / CSelfUpdate::kDownloadName; }
     std::filesystem::path Marker() { return Env().Root() / "started.marker"; }
 
     // Waits, at most ten seconds, for the new program to leave its marker.
@@ -51,9 +50,11 @@ protected:
         EXPECT_EQ(Setting("UpdateDestination"), "");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_FALSE(std::filesystem::exists(Marker()));
-        std::error_code ec;
-        const auto perms = std::filesystem::status(Download(), ec).permissions();
-        EXPECT_EQ(perms & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
+        // A download that stays is not executable.
+        if (std::filesystem::exists(Download())) {
+            const auto perms = std::filesystem::status(Download()).permissions();
+            EXPECT_EQ(perms & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
+        }
         EXPECT_EQ(ReadFileBytes(programFile), "old program");
     }
 
@@ -69,6 +70,7 @@ TEST_F(SelfUpdateTest, ASignedProgramOverHttpIsDownloadedCheckedRecordedAndStart
     Announce(config, "Http://127.0.0.1/frw/fretwise-3.1", kNewProgram.size(), Sign(kNewProgram));
     // An older download, executable, is replaced by a file that is not executable until checked.
     WriteFileBytes(Download(), "older download");
+    std::filesystem::permissions(Download().parent_path(), std::filesystem::perms(0755));
     std::filesystem::permissions(Download(), std::filesystem::perms::owner_all);
 
     EXPECT_EQ(RunSplash(), 2);
@@ -85,6 +87,13 @@ TEST_F(SelfUpdateTest, ASignedProgramOverHttpIsDownloadedCheckedRecordedAndStart
     EXPECT_EQ(ReadFileBytes(Download()), kNewProgram);
     EXPECT_EQ(Setting("UpdateSource"), Download().string());
     EXPECT_EQ(Setting("UpdateDestination"), programFile.string());
+    // The next start replaces the program only with these bytes.
+    EXPECT_EQ(Setting("UpdateSize"), std::to_string(kNewProgram.size()));
+    EXPECT_EQ(Setting("UpdateSHA256"), Sha256Hex(kNewProgram));
+    // The checked program, and the folder it is started from, are this user's alone.
+    EXPECT_EQ(std::filesystem::status(Download()).permissions(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(std::filesystem::status(Download().parent_path()).permissions(),
+              std::filesystem::perms::owner_all);
     EXPECT_TRUE(NewProgramRan());
     // The old program is replaced only by the next start.
     EXPECT_EQ(ReadFileBytes(programFile), "old program");
@@ -118,12 +127,43 @@ TEST_F(SelfUpdateTest, TheProgressLabelCountsTheBlocks)
         std::vector<std::string> texts;
     } progress;
     CSelfUpdate update(progress);
-    EXPECT_TRUE(update.DownloadUpdate("http://127.0.0.1/big", Download(), 5000));
+    const std::filesystem::path file = Env().Root() / "big.bin";
+    EXPECT_TRUE(update.DownloadUpdate("http://127.0.0.1/big", file, 5000));
     EXPECT_TRUE(progress.shown);
     ASSERT_GE(progress.texts.size(), 6u);
     EXPECT_EQ(progress.texts.front(), "Downloaded 1024 of 5000 bytes");
     EXPECT_EQ(progress.texts.back(), "Downloaded 5000 of 5000 bytes");
-    EXPECT_EQ(ReadFileBytes(Download()), big);
+    EXPECT_EQ(ReadFileBytes(file), big);
+}
+
+// The folder a download is checked and started from is this user's alone: made rwx------, mended
+// when it is open to others, and never one that a link points to.
+TEST_F(SelfUpdateTest, TheUpdateFolderIsNeverALinkOrOpenToOthers)
+{
+    const std::filesystem::path folder = Download().parent_path();
+    std::string reason;
+    EXPECT_EQ(PrivateUpdateFolder(reason), folder);
+    EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+    std::filesystem::permissions(folder, std::filesystem::perms::all);
+    EXPECT_EQ(PrivateUpdateFolder(reason), folder);
+    EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+
+    std::filesystem::remove(folder);
+    std::filesystem::create_directories(Env().Root() / "shared");
+    std::filesystem::create_directory_symlink(Env().Root() / "shared", folder);
+    EXPECT_EQ(PrivateUpdateFolder(reason), std::filesystem::path());
+    EXPECT_EQ(reason, "Cannot open " + folder.string() + ": Not a directory");
+
+    // An update then downloads nothing.
+    LoopbackHttpServer files(
+        [](Connection& c, const std::string&) { c.Send(LoopbackHttpServer::Response(kNewProgram)); }, 80);
+    LoopbackHttpServer config(ConfigScript());
+    Announce(config, "http://127.0.0.1/frw/new", kNewProgram.size(), Sign(kNewProgram));
+    EXPECT_EQ(RunSplash(), 1);
+    EXPECT_EQ(asked, (std::vector<std::string>{CConfigCheck::kUpgradeQuestion, CSelfUpdate::kNoLocalFile,
+                                               CSelfUpdate::kDownloadFailed}));
+    EXPECT_TRUE(files.Requests().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(Env().Root() / "shared"));
 }
 
 struct FailureCase
@@ -234,14 +274,104 @@ TEST_F(SelfUpdateTest, AnUpdateNeedsASignatureAndAKey)
     EXPECT_EQ(asked.back(), SignatureFailureMessage(SignatureCheck::Malformed));
     ExpectNothingInstalled();
 
-    // A build without a key installs nothing, however the file is signed.
+    // A build without a key offers nothing and downloads nothing, however the file is signed.
     SetUpdatePublicKeyForTests({});
     if (!UpdatePublicKey().empty())
         GTEST_SKIP() << "this build has a key of its own";
+    asked.clear();
+    const std::size_t fetched = files.Requests().size();
     Announce(config, "http://127.0.0.1/frw/new", kNewProgram.size(), Sign(kNewProgram));
     EXPECT_EQ(RunSplash(), 1);
-    EXPECT_EQ(asked.back(), SignatureFailureMessage(SignatureCheck::NoKey));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(files.Requests().size(), fetched);
+    EXPECT_THAT(Log(), HasSubstr(std::string(CConfigCheck::kUpdatesOffLog) + "  {3.1}"));
     ExpectNothingInstalled();
+}
+
+// A configuration's offer holds together: one without a signature clears the signature an earlier
+// one left, so the user hears that the new version carries none.
+TEST_F(SelfUpdateTest, AnOfferWithoutASignatureClearsTheSignatureOfAnEarlierOne)
+{
+    LoopbackHttpServer files(
+        [](Connection& c, const std::string&) { c.Send(LoopbackHttpServer::Response(kNewProgram)); }, 80);
+    LoopbackHttpServer config(ConfigScript());
+    Announce(config, "http://127.0.0.1/frw/new", kNewProgram.size(), Sign(kNewProgram));
+    answers = {platform::IDNO};
+    EXPECT_EQ(RunSplash(), 1);
+    EXPECT_EQ(Setting("FRWFileSignature"), Sign(kNewProgram));
+
+    asked.clear();
+    Announce(config, "http://127.0.0.1/frw/new", kNewProgram.size(), "");
+    EXPECT_EQ(RunSplash(), 1);
+    EXPECT_EQ(Setting("FRWFileSignature"), "");
+    EXPECT_EQ(asked, (std::vector<std::string>{CConfigCheck::kUpgradeQuestion,
+                                               "Reading FILE /frw/new from 127.0.0.1:80",
+                                               SignatureFailureMessage(SignatureCheck::NoSignature)}));
+    ExpectNothingInstalled();
+}
+
+// The signature names the version: an older build's file with its own signature, offered as a
+// newer version, is refused; offered as what it is, it is not newer and not offered at all; and
+// no path installs a version that is not newer.
+TEST_F(SelfUpdateTest, AnOlderVersionIsNeverInstalled)
+{
+    const std::string oldBuild = "#!/bin/sh\necho \"3.0 running\" > started.marker\n";
+    LoopbackHttpServer files(
+        [&](Connection& c, const std::string&) { c.Send(LoopbackHttpServer::Response(oldBuild)); }, 80);
+    LoopbackHttpServer config(ConfigScript());
+    const std::string oldSignature = Sign(oldBuild, "3.0");
+
+    Announce(config, "http://127.0.0.1/frw/old", oldBuild.size(), oldSignature);
+    EXPECT_EQ(RunSplash(), 1);
+    EXPECT_EQ(asked, (std::vector<std::string>{CConfigCheck::kUpgradeQuestion,
+                                               "Reading FILE /frw/old from 127.0.0.1:80",
+                                               SignatureFailureMessage(SignatureCheck::Wrong)}));
+    ExpectNothingInstalled();
+
+    asked.clear();
+    Announce(config, "http://127.0.0.1/frw/old", oldBuild.size(), oldSignature, "3.0");
+    EXPECT_EQ(RunSplash(), 1);
+    EXPECT_TRUE(asked.empty());
+
+    asked.clear();
+    struct NoProgress : IUpdateProgress
+    {
+        void ShowProgress() override {}
+        void SetProgressText(const std::string&) override {}
+    } progress;
+    const std::size_t fetched = files.Requests().size();
+    for (const char* version : {"3.0", "3.01", "3.010", "beta"}) {
+        EXPECT_FALSE(
+            CSelfUpdate(progress).InstallUpdate("http://127.0.0.1/frw/old", oldBuild.size(), version));
+        EXPECT_EQ(asked.back(), CSelfUpdate::kNotNewer) << version;
+    }
+    EXPECT_EQ(files.Requests().size(), fetched);
+    ExpectNothingInstalled();
+}
+
+// A new program that cannot be started leaves no hand-over behind: the next start must not put it
+// in the place of the program that works. The values are gone before the user is told.
+TEST_F(SelfUpdateTest, ANewProgramThatDoesNotStartLeavesNoHandOver)
+{
+    const std::string unrunnable = "#!/nonexistent/fretwise-interpreter\n";
+    LoopbackHttpServer files(
+        [&](Connection& c, const std::string&) { c.Send(LoopbackHttpServer::Response(unrunnable)); }, 80);
+    LoopbackHttpServer config(ConfigScript());
+    Announce(config, "http://127.0.0.1/frw/new", unrunnable.size(), Sign(unrunnable));
+    std::string sourceWhenTold = "not told";
+    platform::SetMessageBoxAnswerer([&](const platform::MessageBoxRequest& request) {
+        asked.push_back(request.text);
+        if (request.text == CSelfUpdate::kNotStarted)
+            sourceWhenTold = Setting("UpdateSource") + Setting("UpdateDestination") + Setting("UpdateSize") +
+                             Setting("UpdateSHA256");
+        return request.text == CConfigCheck::kUpgradeQuestion ? platform::IDYES : platform::IDOK;
+    });
+
+    EXPECT_EQ(RunSplash(), 1);
+    EXPECT_EQ(asked.back(), CSelfUpdate::kNotStarted);
+    EXPECT_EQ(sourceWhenTold, "");
+    EXPECT_THAT(Log(), HasSubstr(CSelfUpdate::kNotStartedLog));
+    EXPECT_EQ(ReadFileBytes(programFile), "old program");
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "update/config_check.h"
 #include "update_fixture.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
+#include <chrono>
+#include <functional>
 #include <gmock/gmock.h>
 
 namespace fw::test {
@@ -37,6 +40,63 @@ TEST_F(SplashTest, AClickBeforeTheFirstPaintClosesItWithoutAFetch)
     EXPECT_EQ(splash.DoModal(), 1);
     EXPECT_FALSE(splash.CheckPosted());
     EXPECT_TRUE(server.Requests().empty());
+}
+
+// While the configuration is fetched the splash paints and answers: a click on it, or Esc, calls
+// the check off at once (end code 1), and nothing of the configuration is written.
+TEST_F(SplashTest, AClickOrEscWhileTheConfigurationIsFetchedEndsTheCheck)
+{
+    SetRegistryString(kProductKey, "StartupStallSeconds", "20");
+    LoopbackHttpServer server([](Connection& c, const std::string&) {
+        c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n!Marker=1\n");
+        c.Stall(std::chrono::seconds(30));
+    });
+    UseServer(server);
+    const std::vector<std::function<QEvent*()>> userEvents = {
+        [] {
+            return new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                                   Qt::LeftButton, Qt::NoModifier);
+        },
+        [] { return new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier); },
+    };
+    for (std::size_t i = 0; i < userEvents.size(); ++i) {
+        CSplashDlg splash;
+        struct Paints : QObject
+        {
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                count += event->type() == QEvent::Paint;
+                return false;
+            }
+            int count = 0;
+        } paints;
+        splash.installEventFilter(&paints);
+        const std::size_t requests = server.Requests().size();
+        int paintsWhileFetching = -1;
+        std::chrono::steady_clock::time_point asked;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, &splash, [&] {
+            if (server.Requests().size() == requests)
+                return;
+            if (paintsWhileFetching < 0) {
+                // The fetch runs: the window still repaints when asked to.
+                paintsWhileFetching = paints.count;
+                splash.update();
+                return;
+            }
+            watch.stop();
+            paintsWhileFetching = paints.count - paintsWhileFetching;
+            asked = std::chrono::steady_clock::now();
+            QCoreApplication::postEvent(&splash, userEvents[i]());
+        });
+        watch.start();
+        EXPECT_EQ(splash.DoModal(), 1) << i;
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1)) << i;
+        EXPECT_GT(paintsWhileFetching, 0) << i;
+    }
+    EXPECT_EQ(Setting("Marker"), "");
+    EXPECT_THAT(Log(), testing::HasSubstr(CConfigCheck::kCalledOffLog));
 }
 
 // Repaints after the first neither move the window again nor post another check.

@@ -14,16 +14,20 @@
 #include "resources/program_resources.h"
 #include "support/log.h"
 #include "support/settings_store.h"
+#include "update/config_check.h"
 #include "update/program_replacement.h"
+#include "update/self_update.h"
 #include "update/splash_dlg.h"
 #include "update/update_signature.h"
 
 #include <QCoreApplication>
+#include <array>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sodium.h>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace fw::test {
@@ -32,9 +36,48 @@ namespace fw::test {
 // runs.
 inline const std::string kNewProgram = "#!/bin/sh\necho \"new version running\" > started.marker\n";
 
+// What a command prints on standard output, and its exit status.
+struct ToolRun
+{
+    int status = -1;
+    std::string out;
+};
+
+// fretwise-tool with the arguments (a shell's words).
+inline ToolRun RunTool(const std::string& arguments)
+{
+    ToolRun run;
+    std::FILE* pipe = popen((std::string(FW_TOOL_PATH) + " " + arguments + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    std::array<char, 4096> buffer;
+    std::size_t got;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        run.out.append(buffer.data(), got);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+inline std::string Quoted(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+// The value of the line of `text` that starts with `field`, to the end of that line.
+inline std::string FieldOf(const std::string& text, const std::string& field)
+{
+    const std::size_t at = text.find(field);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t start = at + field.size();
+    return text.substr(start, text.find('\n', start) - start);
+}
+
 // A start's online work on its own: the splash window offscreen with settings and folders of its
 // own, message boxes answered by script, web pages recorded, short time-outs, and a key pair of
-// the test's own for signing new versions.
+// the test's own for signing new versions, made and used as a maintainer does, with
+// fretwise-tool keygen and sign-update.
 class UpdateTest : public testing::Test
 {
 protected:
@@ -65,10 +108,14 @@ protected:
             opened.push_back(address.toStdString());
             return true;
         });
-        if (sodium_init() < 0)
-            FAIL() << "libsodium does not start";
-        crypto_sign_keypair(m_publicKey, m_secretKey);
-        SetUpdatePublicKeyForTests(Base64(m_publicKey, sizeof m_publicKey));
+        keyFile = m_env.Root() / "update.key";
+        const ToolRun keygen =
+            RunTool("keygen > " + Quoted(keyFile.string()) + " && cat " + Quoted(keyFile.string()));
+        const std::string publicKey = FieldOf(keygen.out, "public-key=");
+        ASSERT_FALSE(publicKey.empty()) << keygen.out;
+        SetUpdatePublicKeyForTests(publicKey);
+        // The fetch at start stalls out in a second, not five.
+        SetRegistryString(kProductKey, "StartupStallSeconds", "1");
         programFile = m_env.Root() / "install" / "fretwise";
         WriteFileBytes(programFile, "old program");
         platform::SetProgramFileForTests(programFile);
@@ -87,6 +134,7 @@ protected:
         platform::SetProgramFileForTests({});
         SetPackageListFolderForTests({});
         SetUpdatePublicKeyForTests({});
+        CConfigCheck::SetDeadlineForTests(0);
         if (!m_oldFolder.empty())
             std::filesystem::current_path(m_oldFolder);
     }
@@ -114,22 +162,19 @@ protected:
 
     std::string Log() { return ReadFileBytes(m_env.DataFolder() / "FRW.log"); }
 
-    // The base64 of a detached signature of `bytes` with the test's secret key.
-    std::string Sign(std::string_view bytes)
+    // The "FRWFileSignature" of `bytes` published as `version`, made by fretwise-tool sign-update.
+    std::string Sign(std::string_view bytes, const std::string& version = "3.1")
     {
-        unsigned char signature[crypto_sign_BYTES];
-        crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()),
-                             bytes.size(), m_secretKey);
-        return Base64(signature, sizeof signature);
+        const std::filesystem::path file = m_env.Root() / "to-sign.bin";
+        WriteFileBytes(file, bytes);
+        const ToolRun run = RunTool("sign-update " + Quoted(keyFile.string()) + " " + Quoted(file.string()) +
+                                    " " + Quoted(version));
+        EXPECT_EQ(run.status, 0) << run.out;
+        return FieldOf(run.out, "!FRWFileSignature=");
     }
 
-    static std::string Base64(const unsigned char* bytes, std::size_t size)
-    {
-        std::string text(sodium_base64_ENCODED_LEN(size, sodium_base64_VARIANT_ORIGINAL), '\0');
-        sodium_bin2base64(text.data(), text.size(), bytes, size, sodium_base64_VARIANT_ORIGINAL);
-        text.resize(text.find('\0'));
-        return text;
-    }
+    // Where a download lands, is checked and started from.
+    std::filesystem::path Download() { return m_env.DataFolder() / "update" / CSelfUpdate::kDownloadName; }
 
     TestEnvironment& Env() { return m_env; }
 
@@ -138,12 +183,11 @@ protected:
     std::vector<std::string> opened;
     std::filesystem::path programFile;
     std::filesystem::path packageLists;
+    std::filesystem::path keyFile;
 
 private:
     TestEnvironment m_env;
     std::filesystem::path m_oldFolder;
-    unsigned char m_publicKey[crypto_sign_PUBLICKEYBYTES] = {};
-    unsigned char m_secretKey[crypto_sign_SECRETKEYBYTES] = {};
 };
 
 } // namespace fw::test

@@ -1,0 +1,75 @@
+#include "chordpro_directive.h"
+
+namespace fw {
+namespace {
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+bool IsNameCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+} // namespace
+
+std::optional<ChordProDirective> ChordProDirectiveOfLine(std::string_view line)
+{
+    std::size_t i = 0;
+    while (i < line.size() && IsBlank(line[i]))
+        ++i;
+    if (i == line.size() || line[i] != '{')
+        return std::nullopt;
+    const std::size_t close = line.rfind('}');
+    if (close == std::string_view::npos || close < i || !TrimBlanks(line.substr(close + 1)).empty())
+        return std::nullopt;
+    const std::size_t nameStart = i + 1;
+    std::size_t nameEnd = nameStart;
+    while (nameEnd < close && IsNameCharacter(line[nameEnd]))
+        ++nameEnd;
+    ChordProDirective directive;
+    directive.name = line.substr(nameStart, nameEnd - nameStart);
+    if (directive.name.empty())
+        return std::nullopt;
+    if (nameEnd == close)
+        return directive;
+    // "{title : x}" is read as "{title: x}": blanks may stand before the colon.
+    std::size_t after = nameEnd;
+    while (after < close && IsBlank(line[after]))
+        ++after;
+    if (after < close && line[after] == ':') {
+        directive.colon = true;
+        ++after;
+    } else if (after == nameEnd) {
+        return std::nullopt; // "{title=x}": no directive
+    }
+    directive.argument = line.substr(after, close - after);
+    directive.value = TrimBlanks(directive.argument);
+    return directive;
+}
+
+bool IsChordProName(std::string_view written, std::string_view name)
+{
+    if (written.size() != name.size())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c =
+            written[i] >= 'A' && written[i] <= 'Z' ? static_cast<char>(written[i] + 32) : written[i];
+        if (c != name[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace fw
