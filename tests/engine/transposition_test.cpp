@@ -207,6 +207,10 @@ TEST(Transposition, KeepingColumnsAgreesWithThePlainImplementation)
     all.push_back(longLines);
     for (std::string_view ending : {"E B", "E\tB  ", "x E B"})
         all.push_back(ending);
+    // Tuning values are kept, and what follows them on their line is no chord line.
+    for (std::string_view tuning :
+         {"Tuning : D A D G A D  E  B\nE  B\n", "Tuning: DADGAD\r\nE B\r\nTUNING: Drop D E B"})
+        all.push_back(tuning);
     for (std::string_view text : all) {
         for (int shift = 0; shift < 12; ++shift) {
             for (bool asWritten : {false, true}) {
