@@ -379,7 +379,7 @@ FW_AVX2 LineBits ClassifyLine(const unsigned char* p, unsigned char firstLetter,
 }
 
 // The items of a line from its blanks and tabs: tokens are runs of bytes that are not blanks, and
-// tabs are items of their own.
+// tabs are items of their own. All of them are counted, the first LineItems::kMost kept.
 void ItemsOfBits(const Mask& blanks, const Mask& tabs, const Mask& inLine, detail::LineItems& items)
 {
     const Mask inTokens = ~blanks & inLine;
@@ -388,7 +388,9 @@ void ItemsOfBits(const Mask& blanks, const Mask& tabs, const Mask& inLine, detai
     for (Mask starts = (inTokens & ~inTokens.Next()) | (tabs & inLine); starts.Any();) {
         const unsigned k = starts.TakeLowest();
         const std::size_t end = tabs.Test(k) ? k + 1 : tokenEnds.NextFrom(k) + 1;
-        items.items[count++] = {k, end};
+        if (count < detail::LineItems::kMost)
+            items.items[count] = {k, end};
+        ++count; // a line of more items is laid out from its text
     }
     items.count = count;
 }

@@ -207,6 +207,13 @@ TEST(Transposition, KeepingColumnsAgreesWithThePlainImplementation)
     all.push_back(longLines);
     for (std::string_view ending : {"E B", "E\tB  ", "x E B"})
         all.push_back(ending);
+    // A line of tabs and chords with more items than a line's record holds, short enough for the
+    // vector classifier.
+    std::string tabs;
+    for (int i = 0; i < 40; ++i)
+        tabs += i % 2 == 0 ? "\t" : "\tE";
+    tabs += "\n";
+    all.push_back(tabs);
     // Tuning values are kept, and what follows them on their line is no chord line.
     for (std::string_view tuning :
          {"Tuning : D A D G A D  E  B\nE  B\n", "Tuning: DADGAD\r\nE B\r\nTUNING: Drop D E B"})
