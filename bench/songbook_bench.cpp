@@ -1,7 +1,7 @@
 // fretwise-tool songbook as a whole process, on one processor core: a book of 200 songs taken from
 // the real chord sheets (each sheet as often as needed), with its contents, bookmarks and the
 // diagram of every chord. Reports the time per book, the peak memory of the process and the size
-// of the PDF.
+// of the PDF; also with the capo advice, a tuning and left-handed diagrams.
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -76,10 +76,11 @@ long RunOnOneCore(const std::vector<std::string>& arguments)
     return usage.ru_maxrss * 1024;
 }
 
-void BM_Songbook200(benchmark::State& state)
+void RunBook(benchmark::State& state, const std::vector<std::string>& options)
 {
     const std::string book = (Scratch() / "book.pdf").string();
-    const std::vector<std::string> arguments{"songbook", SongFolder().string(), "-o", book};
+    std::vector<std::string> arguments{"songbook", SongFolder().string(), "-o", book};
+    arguments.insert(arguments.end(), options.begin(), options.end());
     long peak = 0;
     for (auto _ : state)
         peak = std::max(peak, RunOnOneCore(arguments));
@@ -88,9 +89,21 @@ void BM_Songbook200(benchmark::State& state)
     state.counters["songs"] = kSongs;
 }
 
+void BM_Songbook200(benchmark::State& state)
+{
+    RunBook(state, {});
+}
+
+// Each song judged at ten capos and set to the best, in a tuning of its own, the diagrams mirrored.
+void BM_Songbook200CapoAdvice(benchmark::State& state)
+{
+    RunBook(state, {"--capo-advice", "--tuning", "DropD", "--left-handed"});
+}
+
 } // namespace
 
 BENCHMARK(BM_Songbook200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Songbook200CapoAdvice)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

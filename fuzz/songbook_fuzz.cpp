@@ -17,8 +17,19 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const fw::songbook::SongSheet sheet = fw::songbook::MakeSongSheet(text, "fuzz");
+    fw::songbook::SheetChoices choices;
+    choices.capoAdvice = size % 5 == 0;
+    if (size % 7 == 0)
+        choices.tuning = *fw::ParseTuning("Open G");
+    const fw::songbook::SongSheet sheet = fw::songbook::MakeSongSheet(text, "fuzz", choices);
     if (sheet.title.empty())
+        std::abort();
+    // The advice is a capo the advisor judges, and only with the advice.
+    if (sheet.advisedCapo &&
+        (!choices.capoAdvice || sheet.advisedCapo->capo < 0 || sheet.advisedCapo->capo > 9))
+        std::abort();
+    if (fw::songbook::HeaderValues(sheet).empty() ||
+        fw::songbook::ShapesOf(sheet, choices.shapes).size() != sheet.chords.size())
         std::abort();
     for (const fw::songbook::SheetLine& line : sheet.lines)
         for (const fw::songbook::ChordSpan& chord : line.chords)

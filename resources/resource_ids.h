@@ -61,6 +61,9 @@ inline constexpr int IDC_SONGBOOK_REMOVE = 1123;
 inline constexpr int IDC_SONGBOOK_UP = 1124;
 inline constexpr int IDC_SONGBOOK_DOWN = 1125;
 
+// The songbook window's switch for the capo advisor's capo.
+inline constexpr int IDC_SONGBOOK_CAPO_ADVICE = 1126;
+
 // Tools > Capo Advisor.
 inline constexpr int ID_CAPO_ADVISOR = 33160;
 

@@ -1,13 +1,16 @@
 #include "songbook_export.h"
 
+#include "diagram/chord_diagram_dlg.h"
 #include "platform/window/message_box.h"
 #include "platform/window/printing.h"
 #include "resources/resource_ids.h"
 #include "songbook/songbook_writer.h"
+#include "support/settings_store.h"
 #include "vorlan_app.h"
 #include "vorlan_doc.h"
 #include "vorlan_view.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -36,13 +39,17 @@ CSongbookDlg::RunHandler& Runner()
 
 const char* const kSongFilter = "Songs (*.crd *.chopro *.cho *.pro *.txt);;All Files (*)";
 
-// The book as the diagram window and Print Setup have it now.
+// The book as the diagram window and Print Setup have it now. The tuning is the one chosen in the
+// window, not the current song's: every song of the book goes by its own Tuning line.
 songbook::BookOptions CurrentOptions()
 {
     songbook::BookOptions options;
-    const CChordShape& shape = CVorlanApp::Get()->CurrentChord();
+    CVorlanApp& app = *CVorlanApp::Get();
+    const CChordShape& shape = app.CurrentChord();
     options.shapes.variation = shape.VariationIndex() + 1;
     options.shapes.stretch = CChordShape::FretCountOfStretch(shape.StretchIndex());
+    options.tuning = app.ChordDiagramDlg().ChosenTuning();
+    options.leftHanded = app.ChordDiagramDlg().LeftHanded();
     options.paper = platform::SharedPrinter().pageLayout().pageSize();
     return options;
 }
@@ -82,7 +89,10 @@ void ExportSongbook(QWidget* parent)
 {
     CSongbookDlg dialog(parent);
     const bool accepted = Runner() ? Runner()(dialog) : dialog.exec() == QDialog::Accepted;
-    if (!accepted || dialog.Songs().isEmpty())
+    if (!accepted)
+        return;
+    dialog.RememberChoices();
+    if (dialog.Songs().isEmpty())
         return;
     const QString suggestion =
         (dialog.Folder().isEmpty() ? QStringLiteral("Songbook") : QFileInfo(dialog.Folder()).fileName()) +
@@ -101,10 +111,14 @@ void ExportSongbook(QWidget* parent)
     }
     songbook::BookOptions options = CurrentOptions();
     options.title = QFileInfo(WithPdfEnding(path)).completeBaseName();
+    options.capoAdvice = dialog.CapoAdvice();
     Write(WithPdfEnding(path), songs, options);
 }
 
-CSongbookDlg::CSongbookDlg(QWidget* parent) : QDialog(parent), m_list(new QListWidget(this))
+CSongbookDlg::CSongbookDlg(QWidget* parent)
+    : QDialog(parent), m_list(new QListWidget(this)),
+      m_capoAdvice(
+          new QCheckBox(QStringLiteral("Set each song to the &capo the capo advisor finds easiest"), this))
 {
     setWindowTitle(QString::fromLatin1(kCaption));
     m_list->setObjectName(QString::number(res::IDC_SONGBOOK_SONGS));
@@ -130,8 +144,15 @@ CSongbookDlg::CSongbookDlg(QWidget* parent) : QDialog(parent), m_list(new QListW
     box->addButton(QStringLiteral("&Export..."), QDialogButtonBox::AcceptRole);
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_capoAdvice->setObjectName(QString::number(res::IDC_SONGBOOK_CAPO_ADVICE));
+    m_capoAdvice->setToolTip(QStringLiteral("The songs keep their chords; the diagrams show the shapes "
+                                            "from that capo up, and each header names the capo."));
+    std::string remembered;
+    m_capoAdvice->setChecked(GetRegistryString(kProductKey, kCapoAdviceSetting, remembered) &&
+                             remembered == "1");
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
+    layout->addWidget(m_capoAdvice);
     layout->addWidget(box);
     resize(560, 360);
 }
@@ -144,6 +165,16 @@ void CSongbookDlg::SetChooseHandler(ChooseHandler handler)
 void CSongbookDlg::SetRunHandler(RunHandler handler)
 {
     Runner() = std::move(handler);
+}
+
+bool CSongbookDlg::CapoAdvice() const
+{
+    return m_capoAdvice->isChecked();
+}
+
+void CSongbookDlg::RememberChoices() const
+{
+    SetRegistryString(kProductKey, kCapoAdviceSetting, CapoAdvice() ? "1" : "0");
 }
 
 QStringList CSongbookDlg::Songs() const

@@ -5,12 +5,14 @@
 #include <QStringList>
 #include <functional>
 
+class QCheckBox;
 class QListWidget;
 class QWidget;
 
 // File > Export PDF (the current song as a one-song book) and File > Export Songbook (songs chosen
 // in the songbook window), written with the songbook's PDF writer. The diagrams use the chord
-// diagram window's variation and stretch, the paper the printer's (Print Setup).
+// diagram window's variation and stretch, its remembered tuning (for songs without a Tuning line)
+// and hand, the paper the printer's (Print Setup).
 namespace fw {
 
 class CVorlanView;
@@ -23,13 +25,17 @@ void ExportSongPdf(CVorlanView& view);
 void ExportSongbook(QWidget* parent);
 
 // The songbook window: the songs of the book in order, added as chosen in a file dialog or as the
-// song files of a folder in name order, removed and moved up and down.
+// song files of a folder in name order, removed and moved up and down; and the switch that sets
+// each song to the capo advisor's capo, as it was left at the last export.
 class CSongbookDlg : public QDialog
 {
 public:
     explicit CSongbookDlg(QWidget* parent = nullptr);
 
     QStringList Songs() const;
+    bool CapoAdvice() const;
+    // The switch remembered for the next time the window opens.
+    void RememberChoices() const;
     void AddSongs(const QStringList& paths);
     // Every song file of the folder, in name order.
     void AddFolder(const QString& folder);
@@ -46,6 +52,8 @@ public:
     static void SetRunHandler(RunHandler handler);
 
     static constexpr const char* kCaption = "Export Songbook";
+    // The setting under the product key that remembers the capo advice switch: "1" when on.
+    static constexpr const char* kCapoAdviceSetting = "Songbook Capo Advice";
 
 private:
     void OnAddSongs();
@@ -54,6 +62,7 @@ private:
     void OnMove(int by);
 
     QListWidget* m_list;
+    QCheckBox* m_capoAdvice;
     QString m_folder;
 };
 

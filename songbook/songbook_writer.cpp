@@ -147,14 +147,35 @@ LayoutMetrics Metrics(const QPaintDevice& device, const QRect& page, const Fonts
     return m;
 }
 
-QString HeaderInfo(const SongSheet& sheet)
+// The header's values in lines of `width`: one after another with a gap between them, a value
+// that does not fit on the line begun on the next one, and one wider than a line broken at its
+// blanks.
+QStringList HeaderLines(const SongSheet& sheet, const QFontMetricsF& metrics, double width)
 {
-    QStringList parts{QStringLiteral("Key: %1").arg(QString::fromStdString(sheet.keyName))};
-    if (sheet.capo)
-        parts << QStringLiteral("Capo: %1").arg(QString::fromStdString(*sheet.capo));
-    if (sheet.tempo)
-        parts << QStringLiteral("Tempo: %1 bpm").arg(*sheet.tempo);
-    return parts.join(QStringLiteral("     "));
+    const QString gap = QStringLiteral("     ");
+    QStringList lines{QString()};
+    const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
+    for (const std::string& value : HeaderValues(sheet)) {
+        const QString text = QString::fromStdString(value);
+        if (lines.back().isEmpty() || fits(lines.back() + gap + text)) {
+            lines.back() += (lines.back().isEmpty() ? QString() : gap) + text;
+            if (fits(lines.back()))
+                continue;
+        } else {
+            lines << text;
+            if (fits(text))
+                continue;
+        }
+        // Too wide for any line: its words, as many as fit on each line.
+        const QStringList words = lines.takeLast().split(QLatin1Char(' '));
+        lines << QString();
+        for (const QString& word : words) {
+            if (!lines.back().isEmpty() && !fits(lines.back() + QLatin1Char(' ') + word))
+                lines << QString();
+            lines.back() += (lines.back().isEmpty() ? QString() : QStringLiteral(" ")) + word;
+        }
+    }
+    return lines;
 }
 
 bool InChord(const SheetLine& line, int column)
@@ -168,10 +189,12 @@ class BookPainter
 {
 public:
     BookPainter(QPainter& painter, const std::vector<SongSheet>& sheets,
-                const std::vector<std::vector<CChordShape>>& shapes, const BookLayout& layout,
-                const LayoutMetrics& metrics, const Fonts& fonts, const QString& title)
-        : m_p(painter), m_sheets(sheets), m_shapes(shapes), m_layout(layout), m_m(metrics), m_fonts(fonts),
-          m_title(title), m_topIcon(PrintedIcon(res::IDI_TOP)), m_frettedIcon(PrintedIcon(res::IDI_FRETTED))
+                const std::vector<std::vector<CChordShape>>& shapes, const std::vector<QStringList>& headers,
+                const BookLayout& layout, const LayoutMetrics& metrics, const Fonts& fonts,
+                const QString& title, bool leftHanded)
+        : m_p(painter), m_sheets(sheets), m_shapes(shapes), m_headers(headers), m_layout(layout),
+          m_m(metrics), m_fonts(fonts), m_title(title), m_leftHanded(leftHanded),
+          m_topIcon(PrintedIcon(res::IDI_TOP)), m_frettedIcon(PrintedIcon(res::IDI_FRETTED))
     {}
 
     void PaintPage(int index)
@@ -244,7 +267,11 @@ private:
             titleMetrics.elidedText(QString::fromStdString(sheet.title), Qt::ElideRight, item.width);
         Text(m_fonts.title, kInk, {item.x, item.y + titleMetrics.ascent()}, title);
         const double infoTop = item.y + m_m.titleHeight;
-        Text(m_fonts.info, kQuietInk, {item.x, infoTop + Ascent(m_fonts.info)}, HeaderInfo(sheet));
+        const QStringList& lines = m_headers[item.song];
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            Text(m_fonts.info, kQuietInk,
+                 {item.x, infoTop + static_cast<double>(i) * m_m.infoHeight + Ascent(m_fonts.info)},
+                 lines[i]);
         m_p.setPen(QPen(kRule, 0.6));
         const double rule = item.y + item.height + 3;
         m_p.drawLine(QPointF(item.x, rule), QPointF(item.x + item.width, rule));
@@ -284,10 +311,13 @@ private:
         Text(m_fonts.diagramTitle, kInk,
              {centre - metrics.horizontalAdvance(title) / 2, item.y + metrics.ascent()}, title);
         m_p.save();
+        // Left-handed, the drawing is mirrored about the grid's middle: the grid and the title stay
+        // in their places and the fret label stands left of the grid, from x 8 to 40, in the gap
+        // before the diagram (or the page's margin), where a right-handed diagram has nothing.
         m_p.translate(item.x - kDiagramLeft * kDiagramScale, item.y + kDiagramTitleBand);
         m_p.scale(kDiagramScale, kDiagramScale);
         m_p.setFont(m_fonts.discLabel);
-        DrawChordDiagram(m_p, shape, 0, m_topIcon, m_frettedIcon, DiagramLabels::Outlines);
+        DrawChordDiagram(m_p, shape, 0, m_topIcon, m_frettedIcon, DiagramLabels::Outlines, m_leftHanded);
         m_p.restore();
     }
 
@@ -303,10 +333,12 @@ private:
     QPainter& m_p;
     const std::vector<SongSheet>& m_sheets;
     const std::vector<std::vector<CChordShape>>& m_shapes;
+    const std::vector<QStringList>& m_headers;
     const BookLayout& m_layout;
     const LayoutMetrics& m_m;
     const Fonts& m_fonts;
     QString m_title;
+    bool m_leftHanded;
     QIcon m_topIcon;
     QIcon m_frettedIcon;
 };
@@ -402,26 +434,6 @@ bool ReadSongFile(const QString& path, SongSource& song, QString& error)
 
 QByteArray SongbookPdf(std::span<const SongSource> songs, const BookOptions& options)
 {
-    std::vector<SongSheet> sheets;
-    std::vector<std::vector<CChordShape>> shapes;
-    sheets.reserve(songs.size());
-    shapes.reserve(songs.size());
-    for (const SongSource& song : songs) {
-        const std::string name = song.name.toStdString();
-        // A book keeps the chords of its chord lines above their syllables.
-        sheets.push_back(options.transpose == 0
-                             ? MakeSongSheet(song.text, name)
-                             : MakeSongSheet(TransposeKeepingColumns(song.text, options.transpose), name));
-        std::vector<CChordShape>& songShapes = shapes.emplace_back();
-        songShapes.reserve(sheets.back().chords.size());
-        for (const SheetChord& chord : sheets.back().chords)
-            songShapes.push_back(ShapeOf(chord, options.shapes, sheets.back().capoText));
-    }
-    QString title = options.title;
-    if (title.isEmpty())
-        title = sheets.size() == 1 ? QString::fromStdString(sheets[0].title)
-                                   : QString::fromLatin1(kDefaultBookTitle);
-
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -429,21 +441,45 @@ QByteArray SongbookPdf(std::span<const SongSource> songs, const BookOptions& opt
     // Points as the painter's units, as the layout measures them.
     writer.setResolution(72);
     writer.setPageLayout(QPageLayout(options.paper, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("%1 %2").arg(QString::fromUtf8(res::kProductName),
-                                                  QString::fromUtf8(res::kVersionNumber)));
-
     LayoutOptions layoutOptions = options.layout;
     layoutOptions.contents = songs.size() > 1;
     const Fonts fonts = MakeFonts(layoutOptions.columns);
     const LayoutMetrics metrics = Metrics(writer, QRect(0, 0, writer.width(), writer.height()), fonts);
+    const QFontMetricsF infoMetrics(fonts.info, &writer);
+    const double headerWidth = metrics.pageWidth - metrics.marginLeft - metrics.marginRight;
+
+    const SheetChoices choices{options.shapes, options.tuning, options.capoAdvice};
+    std::vector<SongSheet> sheets;
+    std::vector<std::vector<CChordShape>> shapes;
+    std::vector<QStringList> headers;
+    sheets.reserve(songs.size());
+    shapes.reserve(songs.size());
+    headers.reserve(songs.size());
+    for (const SongSource& song : songs) {
+        const std::string name = song.name.toStdString();
+        // A book keeps the chords of its chord lines above their syllables.
+        SongSheet& sheet = sheets.emplace_back(
+            options.transpose == 0
+                ? MakeSongSheet(song.text, name, choices)
+                : MakeSongSheet(TransposeKeepingColumns(song.text, options.transpose), name, choices));
+        shapes.push_back(ShapesOf(sheet, options.shapes));
+        headers.push_back(HeaderLines(sheet, infoMetrics, headerWidth));
+        sheet.headerLines = static_cast<int>(headers.back().size());
+    }
+    QString title = options.title;
+    if (title.isEmpty())
+        title = sheets.size() == 1 ? QString::fromStdString(sheets[0].title)
+                                   : QString::fromLatin1(kDefaultBookTitle);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("%1 %2").arg(QString::fromUtf8(res::kProductName),
+                                                  QString::fromUtf8(res::kVersionNumber)));
     const BookLayout layout = LayOutBook(sheets, metrics, layoutOptions);
 
     QPainter painter;
     if (!painter.begin(&writer))
         return QByteArray();
     painter.setRenderHint(QPainter::Antialiasing);
-    BookPainter book(painter, sheets, shapes, layout, metrics, fonts, title);
+    BookPainter book(painter, sheets, shapes, headers, layout, metrics, fonts, title, options.leftHanded);
     for (int page = 0; page < static_cast<int>(layout.pages.size()); ++page) {
         if (page > 0)
             writer.newPage();

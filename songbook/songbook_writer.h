@@ -29,6 +29,11 @@ struct BookOptions
     LayoutOptions layout;
     ShapeChoice shapes;
     int transpose = 0; // semitones every chord is moved by before the book is made
+    // The tuning of the songs without a Tuning line of their own.
+    Tuning tuning = StandardTuning();
+    bool leftHanded = false; // the diagrams mirrored, the high string at the left
+    // Each song set to the capo the capo advisor finds easiest (MakeSongSheet).
+    bool capoAdvice = false;
     // The document's title in its information; empty gives the song's title for one song and
     // "Songbook" for several.
     QString title;

@@ -92,6 +92,12 @@ int RunSongbook(Args args)
             options.shapes.stretch = IntegerOption(arg, OptionValue(args, i), 3, 6);
         } else if (arg == "--transpose") {
             options.transpose = ShiftOption(OptionValue(args, i));
+        } else if (arg == "--tuning") {
+            options.tuning = TuningOption(arg, OptionValue(args, i));
+        } else if (arg == "--left-handed") {
+            options.leftHanded = true;
+        } else if (arg == "--capo-advice") {
+            options.capoAdvice = true;
         } else if (arg == "--title") {
             options.title = QString::fromUtf8(OptionValue(args, i).data());
         } else {

@@ -82,9 +82,9 @@ public:
     std::pair<int, double> Lay(const SongSheet& song, int s, int page, double y)
     {
         m_song = s;
-        Add(page,
-            {ItemKind::Header, s, 0, 0, 0, Left(), y, ContentWidth(), m_m.titleHeight + m_m.infoHeight});
-        y += m_m.titleHeight + m_m.infoHeight + m_m.headerGap;
+        const double header = m_m.titleHeight + m_m.infoHeight * std::max(1, song.headerLines);
+        Add(page, {ItemKind::Header, s, 0, 0, 0, Left(), y, ContentWidth(), header});
+        y += header + m_m.headerGap;
         const int chordCount = static_cast<int>(song.chords.size());
         if (m_o.diagrams == DiagramPlace::Top && chordCount > 0)
             std::tie(page, y) = Grid(chordCount, page, y);

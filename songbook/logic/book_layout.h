@@ -42,7 +42,7 @@ struct LayoutMetrics
     double charWidth = 6;     // one column of the song's font
     double lineHeight = 12;   // one row of the song's text
     double titleHeight = 22;  // the song's title in the header
-    double infoHeight = 14;   // the key, capo and tempo line below it
+    double infoHeight = 14;   // a line of the key, tuning, capo and tempo below it
     double headerGap = 8;     // below the header
     double diagramWidth = 70;
     double diagramHeight = 78;

@@ -1,5 +1,6 @@
 #include "song_sheet.h"
 
+#include "diagram/capo_advice.h"
 #include "engine/directives.h"
 #include "engine/key.h"
 #include "engine/song_analysis.h"
@@ -249,6 +250,53 @@ std::vector<SheetChord> ChordsOfSong(std::string_view text, const SongAnalysis& 
     return chords;
 }
 
+// The capo a capo text sets, as the shapes read it: its leading number, 0 for "Open" and words.
+int CapoOfText(std::string_view capoText)
+{
+    CChordShape shape;
+    shape.SetBaseFretText(capoText);
+    return shape.BaseFret();
+}
+
+// The advisor's capo for a song whose own capo is `ownCapo`, when it is another one and plays
+// easier.
+std::optional<AdvisedCapo> AdvisedCapoOf(const SongAnalysis& song, int ownCapo, const SheetChoices& choices,
+                                         const Tuning& tuning)
+{
+    const CapoAdvice advice = AdviseCapo(song, std::clamp(choices.shapes.stretch, 3, 6) - 3, tuning);
+    const CapoPosition& best = advice.positions.front();
+    const auto own = std::find_if(advice.positions.begin(), advice.positions.end(),
+                                  [ownCapo](const CapoPosition& p) { return p.capo == ownCapo; });
+    if (own != advice.positions.end() && own->score <= best.score)
+        return std::nullopt;
+    return AdvisedCapo{best.capo, best.chords};
+}
+
+std::string JoinedWords(const std::vector<std::string>& words)
+{
+    std::string joined;
+    for (const std::string& word : words)
+        joined += (joined.empty() ? "" : " ") + word;
+    return joined;
+}
+
+// "Open G (D G D G B D)", "DADGAD", "C G C F A D".
+std::string TuningText(const Tuning& tuning)
+{
+    for (const BuiltInTuning& builtIn : BuiltInTunings()) {
+        if (builtIn.name != tuning.name)
+            continue;
+        std::string notes(builtIn.notes);
+        std::erase(notes, ' ');
+        std::string name = LowerAscii(builtIn.name);
+        std::erase(name, ' ');
+        if (LowerAscii(notes) == name)
+            return tuning.name;
+        return tuning.name + " (" + std::string(builtIn.notes) + ")";
+    }
+    return tuning.name;
+}
+
 } // namespace
 
 bool SheetLine::Blank() const
@@ -280,7 +328,7 @@ bool IsDirectiveLine(std::string_view line)
            NextWordStart(line, end) == line.size();
 }
 
-SongSheet MakeSongSheet(std::string_view text, std::string_view fallbackTitle)
+SongSheet MakeSongSheet(std::string_view text, std::string_view fallbackTitle, const SheetChoices& choices)
 {
     const SongAnalysis song = ScanSong(text);
     SongSheet sheet;
@@ -289,7 +337,14 @@ SongSheet MakeSongSheet(std::string_view text, std::string_view fallbackTitle)
         sheet.title = std::string(fallbackTitle);
     sheet.keyName = std::string(KeyName(DetectKey(song.cellCounts)));
     sheet.capoText = song.capo;
+    sheet.tuning = TuningOfSong(song.tuning, choices.tuning);
     sheet.chords = ChordsOfSong(text, song);
+    if (choices.capoAdvice) {
+        sheet.advisedCapo = AdvisedCapoOf(song, CapoOfText(song.capo), choices, sheet.tuning);
+        if (sheet.advisedCapo)
+            sheet.capoText = sheet.advisedCapo->capo == 0 ? std::string(kDefaultCapo)
+                                                          : std::to_string(sheet.advisedCapo->capo);
+    }
 
     const std::vector<LineBytes> lines = SplitLines(text);
     const bool titleLine = !song.title.empty();
@@ -340,14 +395,44 @@ SongSheet MakeSongSheet(std::string_view text, std::string_view fallbackTitle)
     return sheet;
 }
 
-CChordShape ShapeOf(const SheetChord& chord, const ShapeChoice& choice, std::string_view capoText)
+std::vector<std::string> HeaderValues(const SongSheet& sheet)
+{
+    std::vector<std::string> values{"Key: " + sheet.keyName};
+    if (sheet.tuning != StandardTuning())
+        values.push_back("Tuning: " + TuningText(sheet.tuning));
+    if (sheet.advisedCapo) {
+        const std::string played = JoinedWords(sheet.advisedCapo->played);
+        const std::string capo = sheet.advisedCapo->capo == 0
+                                     ? std::string("No capo")
+                                     : "Capo " + std::to_string(sheet.advisedCapo->capo);
+        values.push_back(capo + " (advised)" + (played.empty() ? "" : ": " + played));
+    } else if (sheet.capo) {
+        values.push_back("Capo: " + *sheet.capo);
+    }
+    if (sheet.tempo)
+        values.push_back("Tempo: " + std::to_string(*sheet.tempo) + " bpm");
+    return values;
+}
+
+CChordShape ShapeOf(const SheetChord& chord, const ShapeChoice& choice, std::string_view capoText,
+                    const Tuning& tuning)
 {
     CChordShape shape;
+    shape.SetTuning(tuning);
     shape.SetVariationIndex(choice.variation - 1);
     shape.SetStretchIndex(choice.stretch - 3);
     shape.SetBaseFretText(capoText);
     shape.Compute(chord.root, chord.bass, chord.type, chord.rootPitchClass);
     return shape;
+}
+
+std::vector<CChordShape> ShapesOf(const SongSheet& sheet, const ShapeChoice& choice)
+{
+    std::vector<CChordShape> shapes;
+    shapes.reserve(sheet.chords.size());
+    for (const SheetChord& chord : sheet.chords)
+        shapes.push_back(ShapeOf(chord, choice, sheet.capoText, sheet.tuning));
+    return shapes;
 }
 
 } // namespace fw::songbook

@@ -1,7 +1,12 @@
+#include "diagram/chord_diagram_dlg.h"
 #include "shell/songbook_export.h"
 #include "shell_fixture.h"
+#include "songbook/songbook_writer.h"
 
+#include <QCheckBox>
+#include <QImage>
 #include <QListWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -22,6 +27,90 @@ std::string PdfText(const std::filesystem::path& pdf, int first = 1, int last = 
     if (!text.waitForFinished())
         return {};
     return text.readAllStandardOutput().toStdString();
+}
+
+// The first page of a PDF rendered to a picture.
+QImage FirstPage(const std::filesystem::path& pdf)
+{
+    QProcess render;
+    const std::filesystem::path png = pdf.parent_path() / (pdf.stem().string() + "-page");
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                  QStringLiteral("-singlefile"), QString::fromStdString(pdf.string()),
+                  QString::fromStdString(png.string())});
+    if (!render.waitForFinished() || render.exitCode() != 0)
+        return QImage();
+    return QImage(QString::fromStdString(png.string() + ".png"));
+}
+
+TEST_F(ShellTest, ExportsFollowTheDiagramWindowsTuningAndHandAndTheCapoAdviceSwitch)
+{
+    // As the chord diagram window was left: Open G, left-handed.
+    SetRegistryString(kProductKey, CChordDiagramDlg::kTuningSetting, "Open G");
+    SetRegistryString(kProductKey, CChordDiagramDlg::kLeftHandedSetting, "1");
+    const std::string text = "Flat Song\r\nEb   Ab   Bb   Cm\r\nla la la la\r\n";
+    const std::filesystem::path song = WriteSong("flat.crd", text);
+    Start({QString::fromStdString(song.string())});
+
+    const std::filesystem::path pdf = Env().Root() / "flat.pdf";
+    saveAsName = pdf.string();
+    Command(ID_EXPORT_PDF);
+    ASSERT_TRUE(asked.empty()) << asked[0];
+    const std::string exported = PdfText(pdf);
+    EXPECT_NE(exported.find("Tuning: Open G (D G D G B D)"), std::string::npos) << exported;
+    EXPECT_EQ(exported.find("(advised)"), std::string::npos) << exported;
+    // The same pages as the writer makes of the song in Open G with left-handed diagrams, and not
+    // the right-handed ones.
+    songbook::BookOptions options;
+    options.paper = platform::SharedPrinter().pageLayout().pageSize();
+    options.tuning = *ParseTuning("Open G");
+    options.leftHanded = true;
+    const std::vector<songbook::SongSource> songs{{QStringLiteral("flat"), text}};
+    QString error;
+    const std::filesystem::path left = Env().Root() / "left.pdf";
+    ASSERT_TRUE(songbook::WriteSongbook(QString::fromStdString(left.string()), songs, options, error));
+    options.leftHanded = false;
+    const std::filesystem::path right = Env().Root() / "right.pdf";
+    ASSERT_TRUE(songbook::WriteSongbook(QString::fromStdString(right.string()), songs, options, error));
+    const QImage page = FirstPage(pdf);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(page, FirstPage(left));
+    EXPECT_NE(page, FirstPage(right));
+
+    // The songbook window's capo advice: off at first, then on, and remembered when exported.
+    const std::filesystem::path book = Env().Root() / "book.pdf";
+    saveAsName = book.string();
+    CSongbookDlg::SetRunHandler([&](CSongbookDlg& dialog) {
+        auto* advice = dialog.findChild<QCheckBox*>(QString::number(IDC_SONGBOOK_CAPO_ADVICE));
+        EXPECT_NE(advice, nullptr);
+        if (advice == nullptr)
+            return false;
+        EXPECT_FALSE(advice->isChecked());
+        advice->setChecked(true);
+        dialog.AddSongs({QString::fromStdString(song.string())});
+        return true;
+    });
+    Command(ID_EXPORT_SONGBOOK);
+    EXPECT_TRUE(asked.empty());
+    const std::string advised = PdfText(book);
+    EXPECT_NE(advised.find("Tuning: Open G (D G D G B D)"), std::string::npos) << advised;
+    EXPECT_NE(advised.find("Capo 8 (advised): G C D Em"), std::string::npos) << advised;
+    std::string value;
+    ASSERT_TRUE(GetRegistryString(kProductKey, CSongbookDlg::kCapoAdviceSetting, value));
+    EXPECT_EQ(value, "1");
+
+    // The next time it opens as it was left; closed without Export, it remembers nothing new.
+    bool checked = false;
+    CSongbookDlg::SetRunHandler([&](CSongbookDlg& dialog) {
+        checked = dialog.CapoAdvice();
+        dialog.findChild<QCheckBox*>(QString::number(IDC_SONGBOOK_CAPO_ADVICE))->setChecked(false);
+        return false;
+    });
+    Command(ID_EXPORT_SONGBOOK);
+    CSongbookDlg::SetRunHandler({});
+    EXPECT_TRUE(checked);
+    ASSERT_TRUE(GetRegistryString(kProductKey, CSongbookDlg::kCapoAdviceSetting, value));
+    EXPECT_EQ(value, "1");
 }
 
 TEST_F(ShellTest, ExportPdfWritesTheSongAsTheEditorHoldsIt)

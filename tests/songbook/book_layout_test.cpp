@@ -131,6 +131,26 @@ TEST(BookLayout, EverySongStartsOnANewPageUnlessPacked)
     EXPECT_EQ(Items(moved, ItemKind::Row, 1).size(), 8u);
 }
 
+TEST(BookLayout, AHeaderOfSeveralLinesPushesTheSongDown)
+{
+    LayoutOptions options;
+    options.diagrams = DiagramPlace::None;
+    SongSheet song = MakeSongSheet(Lines(9), "x");
+    // The header (15 + 5) and nine rows fit one page.
+    const BookLayout one = LayOutBook(std::vector{song}, SmallPage(), options);
+    ASSERT_EQ(one.pages.size(), 1u);
+    EXPECT_DOUBLE_EQ(Items(one, ItemKind::Header, 0)[0]->height, 20);
+    EXPECT_DOUBLE_EQ(Items(one, ItemKind::Row, 0)[0]->y, 30);
+    // With three lines of values the header is 15 + 3 x 5 high, and the last row goes over.
+    song.headerLines = 3;
+    const BookLayout three = LayOutBook(std::vector{song}, SmallPage(), options);
+    EXPECT_DOUBLE_EQ(Items(three, ItemKind::Header, 0)[0]->height, 30);
+    EXPECT_DOUBLE_EQ(Items(three, ItemKind::Row, 0)[0]->y, 40);
+    ASSERT_EQ(three.pages.size(), 2u);
+    EXPECT_EQ(Items(three, ItemKind::Row, 0).size(), 8u);
+    EXPECT_EQ(Items(three, ItemKind::Row, 1).size(), 1u);
+}
+
 TEST(BookLayout, AChordLineStaysWithItsLyricsAcrossAPageBreak)
 {
     // Nine rows fit below the header: eight lines, then a chord line whose lyrics would be the tenth.

@@ -188,5 +188,183 @@ TEST(SongSheet, ShapesAreTheDiagramWindowsWithTheSongsCapo)
     EXPECT_THAT(rows(ShapeOf(sheet.chords[1], {}, "Open")), ElementsAre(0, 3, 2, 0, 1, 3));
 }
 
+std::vector<int> Rows(const CChordShape& shape)
+{
+    std::vector<int> rows;
+    for (int k = 0; k < CChordShape::kStringCount; ++k)
+        rows.push_back(shape.FretRow(k));
+    return rows;
+}
+
+Tuning Named(std::string_view name)
+{
+    return *ParseTuning(name);
+}
+
+TEST(SongSheet, TheDiagramsAreDrawnOnTheSongsTuningElseTheChosenOne)
+{
+    struct Case
+    {
+        std::string_view line; // before the song's chords
+        std::string_view chosen;
+        std::string_view tuning;
+    };
+    for (const Case& c : {Case{"", "Standard", "Standard"},
+                          {"", "Open G", "Open G"},
+                          {"", "C G C F A D", "C G C F A D"},
+                          {"Tuning : DADGAD\r\n", "Open G", "DADGAD"},
+                          {"Tuning: D A D F# A D\r\n", "Standard", "Open D"},
+                          {"tuning : dropd\r\n", "Open G", "Drop D"},
+                          {"Tuning : C G C F A D\r\n", "Standard", "C G C F A D"},
+                          // A line that names no tuning leaves the chosen one.
+                          {"Tuning : my own\r\n", "Drop D", "Drop D"}}) {
+        SheetChoices choices;
+        choices.tuning = Named(c.chosen);
+        const std::string text = "Song\r\n" + std::string(c.line) + "G  C  D\r\nla la\r\n";
+        const SongSheet sheet = MakeSongSheet(text, "x", choices);
+        EXPECT_EQ(sheet.tuning, Named(c.tuning)) << c.line << c.chosen;
+        // The Tuning line is left out of the body; the tuning's notes are no chords.
+        EXPECT_THAT(Body(sheet), ElementsAre("G  C  D", "la la")) << c.line;
+        EXPECT_THAT(Titles(sheet), ElementsAre("G", "C", "D")) << c.line;
+        const std::vector<CChordShape> shapes = ShapesOf(sheet, choices.shapes);
+        ASSERT_EQ(shapes.size(), 3u);
+        for (std::size_t k = 0; k < shapes.size(); ++k) {
+            const CChordShape alone = ShapeOf(sheet.chords[k], choices.shapes, "Open", Named(c.tuning));
+            EXPECT_EQ(shapes[k].GetTuning(), Named(c.tuning));
+            EXPECT_EQ(Rows(shapes[k]), Rows(alone)) << c.line << sheet.chords[k].title;
+            EXPECT_EQ(shapes[k].StringLabels(), alone.StringLabels());
+        }
+    }
+    // G in Open G, 4th variation: every string open but the A string's B at the fourth fret, each
+    // disc named by the tuning's notes.
+    SheetChoices openG;
+    openG.tuning = Named("OpenG");
+    const CChordShape g = ShapesOf(MakeSongSheet("T\r\nG\r\n", "x", openG), openG.shapes).front();
+    EXPECT_THAT(Rows(g), ElementsAre(0, 4, 0, 0, 0, 0));
+    EXPECT_THAT(g.StringLabels(), ElementsAre("D ", "B ", "D ", "G ", "B ", "D "));
+    const CChordShape standard = ShapesOf(MakeSongSheet("T\r\nG\r\n", "x"), {}).front();
+    EXPECT_THAT(Rows(standard), ElementsAre(3, 2, 0, 4, 0, 3));
+}
+
+TEST(SongSheet, TheCapoAdviceSetsASongToItsEasiestCapoUnlessItsOwnIsAsEasy)
+{
+    // Eb Ab Bb Cm: every chord a barre at capo 0; capo 1 (D G A Bm) and 8 (G C D Em) score 10,
+    // capo 3 (C F G Am) 13.
+    const std::string eb = "Eb   Ab   Bb   Cm\r\nla la la la\r\n";
+    struct Case
+    {
+        std::string text;
+        std::string_view tuning = "Standard";
+        int stretch = 4;
+        std::optional<int> advised; // none: the song keeps its capo
+        std::vector<std::string> played{};
+        std::string_view capoText = "Open"; // the shapes' base
+    };
+    const Case cases[] = {
+        {"Song\r\n" + eb, "Standard", 4, 1, {"D", "G", "A", "Bm"}, "1"},
+        {"Song\r\nCapo : 3\r\n" + eb, "Standard", 4, 1, {"D", "G", "A", "Bm"}, "1"},
+        // Its own capo is the best, or as good as the best.
+        {"Song\r\nCapo : 1\r\n" + eb, "Standard", 4, {}, {}, "1"},
+        {"Song\r\nCapo: 8th fret\r\n" + eb, "Standard", 4, {}, {}, "8th"},
+        // The chosen tuning, and the song's own above it.
+        {"Song\r\n" + eb, "Open G", 4, 8, {"G", "C", "D", "Em"}, "8"},
+        {"Song\r\nTuning : Half step down\r\n" + eb, "Open G", 4, 2, {"C#", "F#", "G#", "Bbm"}, "2"},
+        // The chosen stretch: F Bb C Dm is easiest at capo 1 with 3 frets, 3 with 4, 0 with 5.
+        {"Song\r\nF Bb C Dm\r\n", "Standard", 3, 1, {"E", "A", "B", "C#m"}, "1"},
+        {"Song\r\nF Bb C Dm\r\n", "Standard", 4, 3, {"D", "G", "A", "Bm"}, "3"},
+        {"Song\r\nF Bb C Dm\r\n", "Standard", 5, {}, {}, "Open"},
+        // Easiest without a capo: a song without one shows as it is, one with a capo loses it.
+        {"Song\r\nG  C  D  G\r\n", "Standard", 4, {}, {}, "Open"},
+        {"Song\r\nCapo : 2\r\nG  C  D  G\r\n", "Standard", 4, 0, {"G", "C", "D"}, "Open"},
+        // Nothing to play: nothing to advise.
+        {"Song\r\nCapo : 3\r\nla la\r\n", "Standard", 4, {}, {}, "3"},
+    };
+    for (const Case& c : cases) {
+        SheetChoices choices;
+        choices.capoAdvice = true;
+        choices.tuning = Named(c.tuning);
+        choices.shapes.stretch = c.stretch;
+        const SongSheet sheet = MakeSongSheet(c.text, "x", choices);
+        const SongSheet plain = MakeSongSheet(c.text, "x", {choices.shapes, choices.tuning, false});
+        if (c.advised) {
+            ASSERT_TRUE(sheet.advisedCapo) << c.text << c.stretch;
+            EXPECT_EQ(sheet.advisedCapo->capo, *c.advised) << c.text << c.stretch;
+            EXPECT_EQ(sheet.advisedCapo->played, c.played) << c.text << c.stretch;
+        } else {
+            EXPECT_FALSE(sheet.advisedCapo) << c.text << c.stretch << " capo " << sheet.advisedCapo->capo;
+        }
+        EXPECT_EQ(sheet.capoText, c.capoText) << c.text << c.stretch;
+        EXPECT_FALSE(plain.advisedCapo);
+        // The song keeps its chords, key, text and written capo; only the shapes' base moves.
+        EXPECT_EQ(sheet.keyName, plain.keyName);
+        EXPECT_EQ(Titles(sheet), Titles(plain));
+        EXPECT_EQ(Body(sheet), Body(plain));
+        EXPECT_EQ(sheet.capo, plain.capo);
+        const std::vector<CChordShape> shapes = ShapesOf(sheet, choices.shapes);
+        for (std::size_t k = 0; k < shapes.size(); ++k)
+            EXPECT_EQ(Rows(shapes[k]),
+                      Rows(ShapeOf(sheet.chords[k], choices.shapes, c.capoText, sheet.tuning)));
+    }
+    // As if the song had the Capo line: the same shapes as the song with "Capo : 1".
+    SheetChoices advice;
+    advice.capoAdvice = true;
+    const SongSheet advised = MakeSongSheet("Song\r\n" + eb, "x", advice);
+    const SongSheet capoOne = MakeSongSheet("Song\r\nCapo : 1\r\n" + eb, "x");
+    ASSERT_EQ(advised.chords.size(), 4u);
+    for (std::size_t k = 0; k < 4; ++k) {
+        const CChordShape a = ShapesOf(advised, advice.shapes)[k];
+        const CChordShape b = ShapesOf(capoOne, {})[k];
+        EXPECT_EQ(a.BaseFret(), 1);
+        EXPECT_EQ(Rows(a), Rows(b));
+        EXPECT_EQ(a.FretLabel(), b.FretLabel());
+    }
+}
+
+TEST(SongSheet, HeaderValuesNameTheKeyTuningCapoAndTempo)
+{
+    struct Case
+    {
+        std::string text;
+        SheetChoices choices;
+        std::vector<std::string> values;
+    };
+    SheetChoices openG;
+    openG.tuning = Named("Open G");
+    SheetChoices advice;
+    advice.capoAdvice = true;
+    SheetChoices custom = advice;
+    custom.tuning = Named("C G C F A D");
+    const std::string eb = "Eb   Ab   Bb   Cm\r\n";
+    const Case cases[] = {
+        {"Song\r\nG C G D\r\n", {}, {"Key: G Major / E Minor"}},
+        {"Song\r\nTempo: 90\r\nCapo: 3\r\nG C G D\r\n",
+         {},
+         {"Key: G Major / E Minor", "Capo: 3", "Tempo: 90 bpm"}},
+        // Standard, named or as its notes, goes without saying.
+        {"Song\r\nTuning : E A D G B E\r\nG C G D\r\n", {}, {"Key: G Major / E Minor"}},
+        {"Song\r\nG C G D\r\n", openG, {"Key: G Major / E Minor", "Tuning: Open G (D G D G B D)"}},
+        {"Song\r\nTuning : Drop D\r\nG C G D\r\n",
+         {},
+         {"Key: G Major / E Minor", "Tuning: Drop D (D A D G B E)"}},
+        {"Song\r\nTuning : DADGAD\r\nG C G D\r\n", openG, {"Key: G Major / E Minor", "Tuning: DADGAD"}},
+        {"Song\r\nTuning : Eb Ab Db Gb Bb Eb\r\nG C G D\r\n",
+         {},
+         {"Key: G Major / E Minor", "Tuning: Half step down (Eb Ab Db Gb Bb Eb)"}},
+        {"Song\r\n" + eb, advice, {"Key: Eb Major / C Minor", "Capo 1 (advised): D G A Bm"}},
+        // The advice takes the place of the song's own capo.
+        {"Song\r\nTempo: 80\r\nCapo: 5\r\n" + eb,
+         advice,
+         {"Key: Eb Major / C Minor", "Capo 1 (advised): D G A Bm", "Tempo: 80 bpm"}},
+        {"Song\r\nCapo: 2\r\nG C D G\r\n", advice, {"Key: G Major / E Minor", "No capo (advised): G C D"}},
+        // Its own capo advised: as without the advice.
+        {"Song\r\nCapo: 1\r\n" + eb, advice, {"Key: Eb Major / C Minor", "Capo: 1"}},
+        {"Song\r\n" + eb,
+         custom,
+         {"Key: Eb Major / C Minor", "Tuning: C G C F A D", "Capo 3 (advised): C F G Am"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HeaderValues(MakeSongSheet(c.text, "x", c.choices)), c.values) << c.text;
+}
+
 } // namespace
 } // namespace fw::songbook

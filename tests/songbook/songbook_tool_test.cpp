@@ -350,50 +350,103 @@ TEST(SongbookTool, ASongsPageHasItsHeaderEveryLineInItsColumnAndEveryChordsDiagr
               "Title:           Amazing Grace\n");
 }
 
-// The discs of the diagrams on a page rendered at 144 to the inch: areas of the diagrams' green or
-// red, counted one by one.
-int DiscsOnPage(const std::filesystem::path& pdf, int page, const std::filesystem::path& scratch)
+// A disc of a diagram on a rendered page: its centre in pixels and whether it is red (a string
+// fingered above the nut or capo) or green.
+struct Disc
+{
+    double x = 0;
+    double y = 0;
+    bool fretted = false;
+};
+
+// A page rendered at 144 to the inch; a null image when it could not be.
+QImage RenderedPage(const std::filesystem::path& pdf, int page, const std::filesystem::path& scratch)
 {
     const auto png = scratch / "page";
     const std::string command = "pdftoppm -r 144 -png -singlefile -f " + std::to_string(page) + " -l " +
                                 std::to_string(page) + " " + Quoted(pdf) + " " + Quoted(png);
     if (std::system(command.c_str()) != 0)
-        return -1;
-    const QImage image(QString::fromStdString(png.string() + ".png"));
-    if (image.isNull())
-        return -1;
-    const auto isDisc = [&](int x, int y) {
+        return QImage();
+    return QImage(QString::fromStdString(png.string() + ".png"));
+}
+
+// The discs of the diagrams on a page rendered at 144 to the inch: areas of the diagrams' green or
+// red, found one by one, from the top row down and from left to right within a row.
+std::vector<Disc> Discs(const QImage& image)
+{
+    std::vector<Disc> discs;
+    const auto colour = [&](int x, int y) {
         const QColor c = image.pixelColor(x, y);
-        return (c.green() >= 60 && c.red() < 60 && c.blue() < 60) ||
-               (c.red() >= 100 && c.green() < 60 && c.blue() < 60);
+        if (c.green() >= 60 && c.red() < 60 && c.blue() < 60)
+            return 1;
+        if (c.red() >= 100 && c.green() < 60 && c.blue() < 60)
+            return 2;
+        return 0;
     };
     std::vector<char> seen(static_cast<std::size_t>(image.width() * image.height()), 0);
-    int discs = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            if (seen[y * image.width() + x] || !isDisc(x, y))
+            const int kind = colour(x, y);
+            if (seen[y * image.width() + x] || kind == 0)
                 continue;
             int area = 0;
+            double sumX = 0;
+            double sumY = 0;
             std::vector<std::pair<int, int>> stack{{x, y}};
             seen[y * image.width() + x] = 1;
             while (!stack.empty()) {
                 const auto [px, py] = stack.back();
                 stack.pop_back();
                 ++area;
+                sumX += px;
+                sumY += py;
                 for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
                     const int nx = px + dx;
                     const int ny = py + dy;
                     if (nx < 0 || ny < 0 || nx >= image.width() || ny >= image.height() ||
-                        seen[ny * image.width() + nx] || !isDisc(nx, ny))
+                        seen[ny * image.width() + nx] || colour(nx, ny) != kind)
                         continue;
                     seen[ny * image.width() + nx] = 1;
                     stack.push_back({nx, ny});
                 }
             }
-            discs += area >= 40 ? 1 : 0;
+            if (area >= 40)
+                discs.push_back({sumX / area, sumY / area, kind == 2});
         }
     }
-    return discs;
+    // Each band of discs is a row of diagrams, read from left to right.
+    std::sort(discs.begin(), discs.end(), [](const Disc& a, const Disc& b) { return a.y < b.y; });
+    std::vector<Disc> ordered;
+    for (std::size_t i = 0; i < discs.size();) {
+        std::size_t j = i + 1;
+        // A diagram is 115 pixels high, a row of them 177 apart.
+        while (j < discs.size() && discs[j].y - discs[i].y < 140)
+            ++j;
+        std::sort(discs.begin() + static_cast<std::ptrdiff_t>(i),
+                  discs.begin() + static_cast<std::ptrdiff_t>(j),
+                  [](const Disc& a, const Disc& b) { return a.x < b.x; });
+        ordered.insert(ordered.end(), discs.begin() + static_cast<std::ptrdiff_t>(i),
+                       discs.begin() + static_cast<std::ptrdiff_t>(j));
+        i = j;
+    }
+    return ordered;
+}
+
+int DiscsOnPage(const std::filesystem::path& pdf, int page, const std::filesystem::path& scratch)
+{
+    const QImage image = RenderedPage(pdf, page, scratch);
+    return image.isNull() ? -1 : static_cast<int>(Discs(image).size());
+}
+
+// Two lists of discs with the same places and colours, to a pixel.
+bool SameDiscs(const std::vector<Disc>& a, const std::vector<Disc>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::abs(a[i].x - b[i].x) > 1 || std::abs(a[i].y - b[i].y) > 1 || a[i].fretted != b[i].fretted)
+            return false;
+    return true;
 }
 
 TEST(SongbookTool, DrawsADiscOnEveryStringOfEveryDiagramAsVectors)
@@ -416,6 +469,193 @@ TEST(SongbookTool, DrawsADiscOnEveryStringOfEveryDiagramAsVectors)
     const Book none = MakeBook({song, "--diagrams", "none"}, scratch, "none.pdf");
     ASSERT_EQ(none.status, 0) << none.err;
     EXPECT_EQ(DiscsOnPage(none.pdf, 1, scratch), 0);
+}
+
+// The pixels of grey or black ink (the fret label's) in columns [from, to) of rows [top, bottom).
+int InkPixels(const QImage& image, double from, double to, double top, double bottom)
+{
+    int ink = 0;
+    for (int y = std::max(0, static_cast<int>(top)); y < std::min(image.height(), static_cast<int>(bottom));
+         ++y)
+        for (int x = std::max(0, static_cast<int>(from)); x < std::min(image.width(), static_cast<int>(to));
+             ++x) {
+            const QColor c = image.pixelColor(x, y);
+            ink +=
+                std::max({c.red(), c.green(), c.blue()}) < 200 &&
+                        std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) <
+                            30
+                    ? 1
+                    : 0;
+        }
+    return ink;
+}
+
+// The header's values on a page of a book: the lines below the title up to the first blank one,
+// with every run of blanks as one.
+std::string HeaderOfPage(const std::filesystem::path& pdf, int page = 1)
+{
+    const std::vector<std::string> lines =
+        SplitLines(Output("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                          " " + Quoted(pdf) + " -"));
+    std::string header;
+    for (std::size_t i = 1; i < lines.size() && !Collapsed(lines[i]).empty(); ++i)
+        header += (header.empty() ? "" : " ") + Collapsed(lines[i]);
+    return header;
+}
+
+TEST(SongbookTool, LeftHandedDiagramsAreTheRightHandedOnesMirrored)
+{
+    FW_SKIP_WITHOUT_POPPLER();
+    const auto scratch = test::ScratchFolder("songbook-left");
+    const auto song = scratch / "song.crd";
+    // With the capo at 3 every diagram has its fret label and a string at the capo.
+    std::ofstream(song) << "Song\r\nCapo : 3\r\nC    G    Am   Em\r\nla   la   la   la\r\n";
+    const Book right = MakeBook({song.string()}, scratch, "right.pdf");
+    const Book left = MakeBook({song.string(), "--left-handed"}, scratch, "left.pdf");
+    ASSERT_EQ(right.status, 0) << right.err;
+    ASSERT_EQ(left.status, 0) << left.err;
+    const QImage rightPage = RenderedPage(right.pdf, 1, scratch);
+    const QImage leftPage = RenderedPage(left.pdf, 1, scratch);
+    const std::vector<Disc> r = Discs(rightPage);
+    const std::vector<Disc> l = Discs(leftPage);
+    ASSERT_EQ(r.size(), 24u);
+    ASSERT_EQ(l.size(), 24u);
+    for (std::size_t d = 0; d < 4; ++d) {
+        // Each grid stays where it is; its strings run the other way: the high one at the left.
+        const double axis = (r[6 * d].x + r[6 * d + 5].x) / 2;
+        EXPECT_NEAR((l[6 * d].x + l[6 * d + 5].x) / 2, axis, 1) << d;
+        bool differs = false;
+        for (std::size_t k = 0; k < 6; ++k) {
+            const Disc& a = r[6 * d + k];
+            const Disc& b = l[6 * d + 5 - k];
+            EXPECT_NEAR(b.x, 2 * axis - a.x, 1) << d << " string " << k;
+            EXPECT_NEAR(b.y, a.y, 1) << d << " string " << k;
+            EXPECT_EQ(b.fretted, a.fretted) << d << " string " << k;
+            differs = differs || std::abs(l[6 * d + k].y - a.y) > 1;
+        }
+        EXPECT_TRUE(differs) << d << ": the chord's picture is its own mirror image";
+        // The fret label ("3 fr"), beside the top fret: right of the grid right-handed, left of it
+        // left-handed. Here the grid is 115 pixels wide and the label 19 wide, 60 from the middle;
+        // the next diagram's is 150 farther.
+        const double nut = std::min(
+            {r[6 * d].y, r[6 * d + 1].y, r[6 * d + 2].y, r[6 * d + 3].y, r[6 * d + 4].y, r[6 * d + 5].y});
+        const auto label = [&](const QImage& page, int side) {
+            return InkPixels(page, side > 0 ? axis + 59 : axis - 76, side > 0 ? axis + 76 : axis - 59,
+                             nut - 10, nut + 10);
+        };
+        EXPECT_GE(label(rightPage, 1), 10) << d;
+        EXPECT_EQ(label(rightPage, -1), 0) << d;
+        EXPECT_GE(label(leftPage, -1), 10) << d;
+        EXPECT_EQ(label(leftPage, 1), 0) << d;
+    }
+    // The text is the same.
+    EXPECT_EQ(Output("pdftotext -layout " + Quoted(left.pdf) + " -"),
+              Output("pdftotext -layout " + Quoted(right.pdf) + " -"));
+}
+
+TEST(SongbookTool, TheDiagramsFollowTheSongsTuningElseTheOneChosenAndTheHeaderNamesIt)
+{
+    FW_SKIP_WITHOUT_POPPLER();
+    const auto scratch = test::ScratchFolder("songbook-tuning");
+    const std::string chords = "G    C    D    Em\r\nla   la   la   la\r\n";
+    const auto plain = scratch / "plain.crd";
+    std::ofstream(plain) << "Song\r\n" << chords;
+    const auto own = scratch / "own.crd";
+    std::ofstream(own) << "Song\r\nTuning : Open G\r\n" << chords;
+
+    const Book standard = MakeBook({plain.string()}, scratch, "standard.pdf");
+    const Book chosen = MakeBook({plain.string(), "--tuning", "OpenG"}, scratch, "chosen.pdf");
+    const Book songs = MakeBook({own.string(), "--tuning", "D A D G A D"}, scratch, "songs.pdf");
+    const Book typed = MakeBook({plain.string(), "--tuning", "c g c f a d"}, scratch, "typed.pdf");
+    for (const Book* book : {&standard, &chosen, &songs, &typed})
+        ASSERT_EQ(book->status, 0) << book->err;
+    const auto header = [](const Book& book) { return HeaderOfPage(book.pdf); };
+    const std::string key = "Key: " + ExpectedOf("Song\r\n" + chords).key;
+    EXPECT_EQ(header(standard), key);
+    EXPECT_EQ(header(chosen), key + " Tuning: Open G (D G D G B D)");
+    // The song's own line wins over --tuning, and stays out of the text.
+    EXPECT_EQ(header(songs), key + " Tuning: Open G (D G D G B D)");
+    EXPECT_THAT(Output("pdftotext -layout " + Quoted(songs.pdf) + " -"),
+                ::testing::Not(HasSubstr("Tuning :")));
+    EXPECT_EQ(header(typed), key + " Tuning: C G C F A D");
+
+    // The same shapes for the tuning chosen and the song's own, others in standard tuning: G in
+    // Open G rings open but for the A string's B at the fourth fret.
+    const std::vector<Disc> standardDiscs = Discs(RenderedPage(standard.pdf, 1, scratch));
+    const std::vector<Disc> chosenDiscs = Discs(RenderedPage(chosen.pdf, 1, scratch));
+    const std::vector<Disc> songsDiscs = Discs(RenderedPage(songs.pdf, 1, scratch));
+    ASSERT_EQ(chosenDiscs.size(), 24u);
+    EXPECT_TRUE(SameDiscs(chosenDiscs, songsDiscs));
+    EXPECT_FALSE(SameDiscs(chosenDiscs, standardDiscs));
+    std::vector<bool> fretted;
+    for (std::size_t k = 0; k < 6; ++k)
+        fretted.push_back(chosenDiscs[k].fretted);
+    EXPECT_THAT(fretted, ::testing::ElementsAre(false, true, false, false, false, false));
+    EXPECT_NEAR(chosenDiscs[1].y - chosenDiscs[0].y, 4 * 19.2, 1);
+}
+
+TEST(SongbookTool, TheCapoAdviceSetsEachSongsCapoAndSaysSoInTheHeader)
+{
+    FW_SKIP_WITHOUT_POPPLER();
+    const auto scratch = test::ScratchFolder("songbook-advice");
+    const std::string chords = "Eb   Ab   Bb   Cm\r\nla   la   la   la\r\n";
+    const auto song = scratch / "eb.crd";
+    std::ofstream(song) << "Flat Song\r\nTempo : 80\r\n" << chords;
+    const auto capoOne = scratch / "capo.crd";
+    std::ofstream(capoOne) << "Flat Song\r\nTempo : 80\r\nCapo : 1\r\n" << chords;
+    const auto open = scratch / "open.crd";
+    std::ofstream(open) << "Open Song\r\nG    C    D    G\r\nla   la   la   la\r\n";
+
+    const Book advised = MakeBook({song.string(), "--capo-advice"}, scratch, "advised.pdf");
+    const Book written = MakeBook({capoOne.string()}, scratch, "written.pdf");
+    ASSERT_EQ(advised.status, 0) << advised.err;
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(HeaderOfPage(advised.pdf), "Key: Eb Major / C Minor Capo 1 (advised): D G A Bm Tempo: 80 bpm");
+    // The song keeps its chords; its diagrams are those of the song with the capo at 1.
+    const std::vector<std::string> lines =
+        SplitLines(Output("pdftotext -layout " + Quoted(advised.pdf) + " -"));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& line) { return Collapsed(line) == "Eb Ab Bb Cm"; }));
+    EXPECT_TRUE(SameDiscs(Discs(RenderedPage(advised.pdf, 1, scratch)),
+                          Discs(RenderedPage(written.pdf, 1, scratch))));
+    EXPECT_EQ(HeaderOfPage(written.pdf), "Key: Eb Major / C Minor Capo: 1 Tempo: 80 bpm");
+
+    // In a book every song is judged on its own: one easiest as it is shows as without the
+    // advice, as does one whose own capo is the best.
+    const Book book =
+        MakeBook({song.string(), open.string(), capoOne.string(), "--capo-advice"}, scratch, "book.pdf");
+    ASSERT_EQ(book.status, 0) << book.err;
+    EXPECT_EQ(HeaderOfPage(book.pdf, 2), "Key: Eb Major / C Minor Capo 1 (advised): D G A Bm Tempo: 80 bpm");
+    EXPECT_EQ(HeaderOfPage(book.pdf, 3), "Key: G Major / E Minor");
+    EXPECT_EQ(HeaderOfPage(book.pdf, 4), "Key: Eb Major / C Minor Capo: 1 Tempo: 80 bpm");
+    // On the song's tuning: the one chosen, or its own.
+    const auto detuned = scratch / "detuned.crd";
+    std::ofstream(detuned) << "Flat Song\r\nTuning : Half step down\r\n" << chords;
+    const Book tuned = MakeBook({song.string(), detuned.string(), "--capo-advice", "--tuning", "OpenG"},
+                                scratch, "tuned.pdf");
+    ASSERT_EQ(tuned.status, 0) << tuned.err;
+    EXPECT_EQ(
+        HeaderOfPage(tuned.pdf, 2),
+        "Key: Eb Major / C Minor Tuning: Open G (D G D G B D) Capo 8 (advised): G C D Em Tempo: 80 bpm");
+    EXPECT_EQ(
+        HeaderOfPage(tuned.pdf, 3),
+        "Key: Eb Major / C Minor Tuning: Half step down (Eb Ab Db Gb Bb Eb) Capo 2 (advised): C# F# G# Bbm");
+
+    // Values too long for a line go on to the next lines, before the diagrams.
+    const auto many = scratch / "many.crd";
+    std::ofstream(many) << "Many Chords\r\nTempo : 100\r\n"
+                           "C C# D Eb E F F# G G# A Bb B Cm C#m Dm Ebm Em Fm F#m Gm\r\nla\r\n";
+    const Book wrapped =
+        MakeBook({many.string(), "--capo-advice", "--tuning", "Half step down"}, scratch, "many.pdf");
+    ASSERT_EQ(wrapped.status, 0) << wrapped.err;
+    const std::vector<std::string> manyLines =
+        SplitLines(Output("pdftotext -layout " + Quoted(wrapped.pdf) + " -"));
+    ASSERT_GT(manyLines.size(), 5u);
+    EXPECT_EQ(Collapsed(manyLines[1]), "Key: C Major / A Minor Tuning: Half step down (Eb Ab Db Gb Bb Eb)");
+    EXPECT_EQ(Collapsed(manyLines[2]).rfind("Capo ", 0), 0u) << manyLines[2];
+    EXPECT_THAT(manyLines[2], HasSubstr("(advised):"));
+    EXPECT_EQ(Collapsed(manyLines[3]), "Tempo: 100 bpm");
+    EXPECT_EQ(Collapsed(manyLines[5]).rfind("C C# D Eb E F", 0), 0u) << manyLines[5];
 }
 
 TEST(SongbookTool, ABookHasContentsWithLinksBookmarksAndItsTitle)
@@ -506,6 +746,8 @@ TEST(SongbookTool, RefusesWhatItCannotMake)
         {"songbook", song.string(), "-o", pdf, "--transpose", "x"},
         {"songbook", song.string(), "-o", pdf, "--transpose", "25"},
         {"songbook", song.string(), "-o", pdf, "--sideways"},
+        {"songbook", song.string(), "-o", pdf, "--tuning", "E A D G B"},
+        {"songbook", song.string(), "-o", pdf, "--tuning"},
     };
     for (const auto& args : usage) {
         const auto result = test::RunTool(args, scratch);
