@@ -1,7 +1,8 @@
 // Scan and transposition speed on generated songbooks of 1, 16 and 64 MB (chord lines over lyric
 // lines, slash chords, marks, directive lines and CR LF line ends, as chord files are written), on
 // 1 MB of the real chord sheets of the corpus (its songs only) and on 1 MB of lyrics without
-// chords; and how a fresh scan compares with a rescan of the same text, measured in turns.
+// chords; and how a fresh scan compares with a rescan of the same text, measured in turns. The
+// transposition also keeping chord lines in their columns.
 #include "engine/song_analysis.h"
 #include "engine/text_path.h"
 #include "engine/transposition.h"
@@ -121,6 +122,45 @@ void BM_TransposeText(benchmark::State& state, const Book* book)
     SetBytes(state, text);
 }
 
+// The same with chord lines kept in their columns: the lines on which a name changes length are
+// judged, and the chord lines among them laid out anew.
+void BM_TransposeKeepingColumns(benchmark::State& state, const Book* book)
+{
+    const std::string& text = Text(*book);
+    if (text.empty())
+        return state.SkipWithError("no chord sheets in " FW_CORPUS_DIR);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fw::TransposeKeepingColumns(text, 2));
+    SetBytes(state, text);
+}
+
+// A book with line feeds only, as the corpus's files come: what fretwise-tool and the song view
+// write for such a file keeps its line ends as they stand.
+const std::string& LineFeedText(const Book& book)
+{
+    static std::map<const Book*, std::unique_ptr<const std::string>> made;
+    auto& text = made[&book];
+    if (!text) {
+        std::string lineFeeds;
+        for (char c : Text(book))
+            if (c != '\r')
+                lineFeeds += c;
+        text = std::make_unique<const std::string>(std::move(lineFeeds));
+    }
+    return *text;
+}
+
+template <bool KeepColumns> void BM_TransposeLineFeeds(benchmark::State& state, const Book* book)
+{
+    const std::string& text = LineFeedText(*book);
+    if (text.empty())
+        return state.SkipWithError("no chord sheets in " FW_CORPUS_DIR);
+    const fw::TransposeOptions options{KeepColumns, fw::LineEnds::AsWritten};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fw::TransposeText(text, 2, options));
+    SetBytes(state, text);
+}
+
 // A fresh scan and a rescan of the same text in turns, so that the load of the machine falls on
 // both alike: the median of the ratios of each turn, without and with the drop of the fresh
 // scan's analysis, and the median times.
@@ -181,6 +221,28 @@ void Register()
         for (const Book& book : kBooks)
             benchmark::RegisterBenchmark((std::string(m.name) + "/" + book.name).c_str(), m.run, &book)
                 ->Unit(benchmark::kMillisecond);
+    // Keeping chord lines in their columns, on every book and path, and on the real sheets with
+    // their own line feeds.
+    for (const Book& book : kBooks)
+        benchmark::RegisterBenchmark(("BM_TransposeKeepingColumns/" + std::string(book.name)).c_str(),
+                                     BM_TransposeKeepingColumns, &book)
+            ->Unit(benchmark::kMillisecond);
+    for (const Book& book : kBooks) {
+        if (book.megabytes == 1)
+            benchmark::RegisterBenchmark(
+                ("BM_TransposeKeepingColumnsPortable/" + std::string(book.name)).c_str(),
+                OnPortablePath<BM_TransposeKeepingColumns>, &book)
+                ->Unit(benchmark::kMillisecond);
+        if (book.kind == Kind::Real) {
+            benchmark::RegisterBenchmark(("BM_TransposeLineFeeds/" + std::string(book.name)).c_str(),
+                                         BM_TransposeLineFeeds<false>, &book)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(
+                ("BM_TransposeKeepingColumnsLineFeeds/" + std::string(book.name)).c_str(),
+                BM_TransposeLineFeeds<true>, &book)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
     for (const Measure& m : {Measure{"BM_RescanSongPortable", OnPortablePath<BM_RescanSong>},
                              Measure{"BM_TransposeTextPortable", OnPortablePath<BM_TransposeText>}})
         for (const Book& book : kBooks)

@@ -1,5 +1,6 @@
 #include "key.h"
 
+#include "chord_numbers.h"
 #include "song_analysis.h"
 
 namespace fw {
@@ -70,19 +71,6 @@ void KeyChoice::AfterTransposition(int shift)
 {
     m_currentKey = m_newKey;
     m_newKey = Wrap(m_newKey + NormalizeShift(shift));
-}
-
-std::optional<int> KeyOfName(std::string_view name)
-{
-    std::size_t end = 0;
-    while (end < name.size() && !IsWordEnd(static_cast<unsigned char>(name[end])))
-        ++end;
-    const char ending = end < name.size() ? name[end] : ' ';
-    const std::optional<int> cell = LookupTable::Normal().RootCell(RootPart(name.substr(0, end), ending));
-    if (!cell)
-        return std::nullopt;
-    const int root = PitchClassOfCell(*cell);
-    return IsMinorCell(*cell) ? (root + 3) % 12 : root;
 }
 
 int SongKey(const SongAnalysis& song)

@@ -17,13 +17,8 @@ std::string_view KeyName(int key);
 // p); ties go to the lowest pitch class, and a song without major chords is in key 0.
 int DetectKey(const std::array<int, kCellCount>& cellCounts);
 
-// The key a key name declares, as ChordPro's {key: ...} writes it: the key of a major root
-// ("G", "Bb", "C#"), or of the relative major of a minor one ("Em" is 7, "G Major / E Minor").
-// The name's first word is read as a chord is; nothing when it names no note.
-std::optional<int> KeyOfName(std::string_view name);
-
-// The key of a song for the key dialog: the key its {key: ...} line declares, else the key its
-// chords suggest (DetectKey).
+// The key of a song for the key dialog: the key its {key: ...} line declares (KeyOfName of
+// chord_numbers.h), else the key its chords suggest (DetectKey).
 struct SongAnalysis;
 int SongKey(const SongAnalysis& song);
 

@@ -1,5 +1,6 @@
-// Arbitrary bytes as a song: the scan, the transposition and the lower-case replacement must not
-// fail, and must give exactly what the plain implementation of the same rules gives.
+// Arbitrary bytes as a song: the scan, the transposition (plain and keeping columns) and the
+// lower-case replacement must not fail, and must give exactly what the plain implementation of the
+// same rules gives.
 #include "engine/reference_engine.h" // tests/engine
 #include "engine/song_analysis.h"
 #include "engine/transposition.h"
@@ -44,5 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(fw::ReplaceLowerCaseChords(text) ==
                 fw::reference::Transpose(text, 0, fw::LookupTable::LowerCase().Cells()),
             "lower-case replacement");
+    for (const fw::LineEnds lineEnds : {fw::LineEnds::CrLf, fw::LineEnds::AsWritten}) {
+        const std::string kept = fw::TransposeKeepingColumns(text, shift, lineEnds);
+        Require(kept == fw::reference::Transpose(text, fw::NormalizeShift(shift),
+                                                 fw::LookupTable::Normal().Cells(), true,
+                                                 lineEnds == fw::LineEnds::AsWritten),
+                "transposition keeping columns");
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 // Arbitrary bytes as a song on both of the engine's text paths: the portable classifier and the
-// vector one must lead the scan, the rescan, the transposition and the lower-case replacement to
-// the same results. (engine_fuzz holds the path this processor takes to the plain implementation.)
+// vector one must lead the scan, the rescan, the transposition (plain and keeping columns) and the
+// lower-case replacement to the same results. (engine_fuzz holds the path this processor takes to
+// the plain implementation.)
 #include "engine/song_analysis.h"
 #include "engine/text_path.h"
 #include "engine/transposition.h"
@@ -18,6 +19,7 @@ struct Results
     fw::SongAnalysis scan;
     fw::SongAnalysis rescan;
     std::string moved;
+    std::string kept;
     std::string lower;
 };
 
@@ -29,6 +31,7 @@ Results Run(fw::TextPath path, std::string_view text, int shift)
     results.rescan = fw::ScanSong("C G Am F D/F# Tempo: 96");
     fw::ScanSong(text, results.rescan);
     results.moved = fw::TransposeText(text, shift);
+    results.kept = fw::TransposeKeepingColumns(text, shift);
     results.lower = fw::ReplaceLowerCaseChords(text);
     return results;
 }
@@ -55,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(portable.rescan == vector.rescan, "rescan");
     Require(portable.scan == portable.rescan, "rescan into a used analysis");
     Require(portable.moved == vector.moved, "transposition");
+    Require(portable.kept == vector.kept, "transposition keeping columns");
     Require(portable.lower == vector.lower, "lower-case replacement");
     return 0;
 }

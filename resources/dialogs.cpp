@@ -15,7 +15,7 @@ const DialogTemplate* Dialog(int id)
         QStringLiteral("MS Sans Serif"),
         8,
         184,
-        73,
+        80,
         kDialogTopmost,
         {
             Control(ControlKind::Static, -1, "Current Key", 15, 15, 45, 11),
@@ -25,6 +25,8 @@ const DialogTemplate* Dialog(int id)
             Control(ControlKind::Static, -1, "Semitones", 15, 47, 41, 11),
             Control(ControlKind::Edit, IDC_SEMITONES, "", 62, 46, 29, 14, kBorder | kAutoHScroll),
             Control(ControlKind::Button, IDC_TRANSPOSE, "Transpose", 101, 48, 65, 13),
+            Control(ControlKind::CheckBox, IDC_KEEP_COLUMNS, "Keep chords above their words", 15, 64, 152,
+                    10),
         }};
     static const DialogTemplate chords{IDD_CHORDS_USED,
                                        QStringLiteral("Chords Used"),

@@ -67,12 +67,21 @@ const MenuTemplate& SongMenu()
                    Item("Tansposition &Key\bCtrl+K", ID_TRANSPOSITION_KEY),
                    Item("&Audio Control Panel", ID_AUDIO_CONTROL_PANEL),
                    Item("Chord &Diagram", ID_CHORD_DIAGRAM), Item("&MIDI Devices", ID_MIDI_DEVICES),
+                   // clang-format off
+                   Separator(),
+                   Item("Chord &Numbers", ID_CHORD_NUMBERS),
+                   Item("Nas&hville Numbers", ID_NASHVILLE_NUMBERS),
+                   Item("&Roman Numerals", ID_ROMAN_NUMERALS),
+                   // clang-format on
                    Separator(), Item("&Toolbar", ID_VIEW_TOOLBAR), Item("&Status Bar", ID_VIEW_STATUS_BAR)}),
             Popup("&Window", {Item("&New Window", ID_WINDOW_NEW), Item("&Cascade", ID_WINDOW_CASCADE),
                               Item("&Tile", ID_WINDOW_TILE_HORZ), Item("&Arrange Icons", ID_WINDOW_ARRANGE)}),
             Popup("&Transpose", {Item("&Transpose Song\bCtrl+T", ID_TRANSPOSE_SONG), Separator(),
                                  Item("Mask Lone &A's\bCtrl+A", ID_MASK_LONE_AS),
                                  Item("Replace Lower Case Chords\bCtrl+L", ID_REPLACE_LOWER_CASE),
+                                 // clang-format off
+                                 Item("Write Chord &Numbers", ID_WRITE_CHORD_NUMBERS),
+                                 // clang-format on
                                  Separator(), Item("Show &Key\bCtrl+K", ID_TRANSPOSITION_KEY),
                                  Item("Show &Chords\bCtrl+W", ID_CHORDS_USED),
                                  Item("Show Chord Diagram", ID_CHORD_DIAGRAM)}),

@@ -70,6 +70,12 @@ inline constexpr int ID_CAPO_ADVISOR = 33160;
 // Help > User Guide (F1): the guide in the desktop's browser.
 inline constexpr int ID_HELP_USER_GUIDE = 33100;
 
+// The song in numbers: View > Chord Numbers with its two styles, Transpose > Write Chord Numbers.
+inline constexpr int ID_CHORD_NUMBERS = 33180;
+inline constexpr int ID_NASHVILLE_NUMBERS = 33181;
+inline constexpr int ID_ROMAN_NUMERALS = 33182;
+inline constexpr int ID_WRITE_CHORD_NUMBERS = 33183;
+
 // The song converted between chords over lyrics and ChordPro, into a new song window.
 inline constexpr int ID_CONVERT_TO_CHORDPRO = 33140;
 inline constexpr int ID_CONVERT_TO_CHORDS_OVER_LYRICS = 33141;
@@ -94,6 +100,9 @@ inline constexpr int IDC_CHORD_VARIATION_LABEL = 1068;
 inline constexpr int IDC_TUNING_LABEL = 1200;
 inline constexpr int IDC_TUNING = 1201;
 inline constexpr int IDC_LEFT_HANDED = 1202;
+
+// The key dialog's "Keep chords above their words".
+inline constexpr int IDC_KEEP_COLUMNS = 1220;
 
 // The search window's controls.
 inline constexpr int IDC_SEARCH_SERVER = 1011;

@@ -47,6 +47,12 @@ QString LoadString(int id)
         {ID_PLAY, "Play the song's chords from the current chord\nPlay"},
         {ID_HELP_USER_GUIDE, "Open the user guide in the web browser\nUser Guide"},
 
+        // The song in numbers.
+        {ID_CHORD_NUMBERS, "Show the chords as numbers of the song's key\nChord Numbers"},
+        {ID_NASHVILLE_NUMBERS, "Show chord numbers in the Nashville style: 1 4 5 6m\nNashville Numbers"},
+        {ID_ROMAN_NUMERALS, "Show chord numbers as Roman numerals: I IV V vi\nRoman Numerals"},
+        {ID_WRITE_CHORD_NUMBERS, "Write the song's chords as numbers of its key\nWrite Chord Numbers"},
+
         // The ChordPro conversions.
         {ID_CONVERT_TO_CHORDPRO, "Open the song in ChordPro in a new window\nConvert to ChordPro"},
         {ID_CONVERT_TO_CHORDS_OVER_LYRICS,

@@ -4,7 +4,9 @@
 #include "platform/window/app_services.h"
 #include "resources/program_resources.h"
 #include "resources/resource_ids.h"
+#include "song_view_settings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
@@ -12,7 +14,9 @@
 
 namespace fw {
 
-CTransposeKeyDlg::CTransposeKeyDlg() : platform::Dialog(*res::Dialog(res::IDD_TRANSPOSE_KEY)) {}
+CTransposeKeyDlg::CTransposeKeyDlg()
+    : platform::Dialog(*res::Dialog(res::IDD_TRANSPOSE_KEY)), m_keepColumns(KeepChordColumns())
+{}
 
 bool CTransposeKeyDlg::OnInitDialog()
 {
@@ -28,6 +32,8 @@ bool CTransposeKeyDlg::OnInitDialog()
             [this] { OnCurrentKeyChanged(); });
     ItemAs<QLineEdit>(res::IDC_SEMITONES)->installEventFilter(this);
     OnCommand(res::IDC_TRANSPOSE, [this] { OnTranspose(); });
+    connect(ItemAs<QCheckBox>(res::IDC_KEEP_COLUMNS), &QCheckBox::clicked, this,
+            [this] { OnKeepColumnsClicked(); });
     return platform::Dialog::OnInitDialog();
 }
 
@@ -36,6 +42,7 @@ void CTransposeKeyDlg::DoDataExchange(platform::DataExchange& dx)
     dx.Index(res::IDC_CURRENT_KEY, m_currentKey);
     dx.Index(res::IDC_NEW_KEY, m_newKey);
     dx.Int(res::IDC_SEMITONES, m_semitones);
+    dx.Check(res::IDC_KEEP_COLUMNS, m_keepColumns);
 }
 
 bool CTransposeKeyDlg::eventFilter(QObject* watched, QEvent* event)
@@ -89,6 +96,12 @@ void CTransposeKeyDlg::OnTranspose()
 {
     if (platform::IAppServices* services = platform::AppServices())
         services->TransposeActiveSong();
+}
+
+void CTransposeKeyDlg::OnKeepColumnsClicked()
+{
+    m_keepColumns = ItemAs<QCheckBox>(res::IDC_KEEP_COLUMNS)->isChecked();
+    SetKeepChordColumns(m_keepColumns);
 }
 
 void CTransposeKeyDlg::AfterDetection(int detectedKey)

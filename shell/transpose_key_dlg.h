@@ -15,6 +15,8 @@ public:
     int CurrentKey() const { return m_currentKey; }
     int NewKey() const { return m_newKey; }
     int Semitones() const { return m_semitones; }
+    // "Keep chords above their words": off until the user ticks it, then remembered.
+    bool KeepColumns() const { return m_keepColumns; }
 
     // Reads the fields into the members; false when the semitones field was refused (its last
     // valid value stays).
@@ -32,6 +34,7 @@ public:
     void OnNewKeyChanged();
     void OnCurrentKeyChanged();
     void OnTranspose();
+    void OnKeepColumnsClicked();
 
 protected:
     bool OnInitDialog() override;
@@ -42,6 +45,7 @@ private:
     int m_semitones = 0;
     int m_currentKey = 0;
     int m_newKey = 0;
+    bool m_keepColumns = false;
     bool m_inKillFocus = false;
 };
 

@@ -1,8 +1,10 @@
 #include "vorlan_view.h"
 
+#include "chord_numbers_view.h"
 #include "diagram/capo_advice.h"
 #include "diagram/capo_advisor_dlg.h"
 #include "diagram/chord_selection.h"
+#include "engine/chord_numbers.h"
 #include "engine/chordpro_convert.h"
 #include "engine/key.h"
 #include "engine/lone_a.h"
@@ -13,10 +15,12 @@
 #include "platform/window/shell_open.h"
 #include "resources/product.h"
 #include "resources/resource_ids.h"
+#include "song_view_settings.h"
 #include "songbook_export.h"
 #include "vorlan_app.h"
 #include "vorlan_doc.h"
 
+#include <QScrollBar>
 #include <QThread>
 
 namespace fw {
@@ -78,6 +82,18 @@ CVorlanView::CVorlanView()
     OnUpdateCommand(ID_PAUSE, [](platform::CmdUI& ui) { ui.SetCheck(App().Player().Paused()); });
     OnCommand(ID_RESET, [] { App().Player().Reset(true); });
 
+    OnCommand(ID_CHORD_NUMBERS, [this] { OnChordNumbers(); });
+    OnUpdateCommand(ID_CHORD_NUMBERS, [this](platform::CmdUI& ui) { ui.SetCheck(m_numbersShown); });
+    for (const auto& [id, style] : {std::pair{ID_NASHVILLE_NUMBERS, NumberStyle::Nashville},
+                                    std::pair{ID_ROMAN_NUMERALS, NumberStyle::Roman}}) {
+        OnCommand(id, [this, style = style] {
+            SetChordNumberStyle(style);
+            RefreshChordNumbers();
+        });
+        OnUpdateCommand(id,
+                        [style = style](platform::CmdUI& ui) { ui.SetCheck(ChordNumberStyle() == style); });
+    }
+    OnCommand(ID_WRITE_CHORD_NUMBERS, [this] { OnWriteChordNumbers(); });
     OnCommand(ID_CAPO_ADVISOR, [this] { OnCapoAdvisor(); });
 
     OnCommand(ID_FIND, [this] { OnEditFind(); });
@@ -190,6 +206,7 @@ void CVorlanView::UpdateSongAnalysis(bool detectKey, bool select)
     // The song's own tuning, or the one the diagram window has chosen.
     app.ChordDiagramDlg().SetSongTuning(m_analysis.tuning);
     app.AudioPanel().ShowFields();
+    RefreshChordNumbers();
     SelectFirstChord(select);
     player.Rewind(select);
 }
@@ -276,6 +293,8 @@ void CVorlanView::ShowChord(int index, bool select)
         LineScroll(1);
         SetSel(start, end, true);
         ScrollCaret();
+        if (m_numbersShown)
+            m_numbers->ShowChord(start, end);
     }
     App().ChordDiagramDlg().Repaint();
 }
@@ -299,8 +318,15 @@ void CVorlanView::InsertLine(const std::string& text)
         std::lock_guard lock(App().Player().Lock());
         cursor = m_analysis.chordCursor;
     }
-    ReplaceSel(text + "\r\n" + selected, true);
-    SetSel(start, end + text.size() + 2, true);
+    // The line and its break end as the song's own lines do.
+    const bool lineFeeds = NewLineEnd() == platform::LineEnd::Lf;
+    const std::string lineEnd = lineFeeds ? "\n" : "\r\n";
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!lineFeeds || text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n')
+            line += text[i];
+    ReplaceSel(line + lineEnd + selected, true);
+    SetSel(start, end + line.size() + lineEnd.size(), true);
     ScrollCaret();
     {
         std::lock_guard lock(App().Player().Lock());
@@ -320,11 +346,17 @@ void CVorlanView::PauseIfPlaying()
         player.Stop();
 }
 
+LineEnds CVorlanView::TranspositionLineEnds() const
+{
+    return NewLineEnd() == platform::LineEnd::Lf ? LineEnds::AsWritten : LineEnds::CrLf;
+}
+
 void CVorlanView::RunTransposition(int shift, bool lowerCase)
 {
     CTransposeKeyDlg& keys = App().KeyDlg();
-    const std::string text =
-        lowerCase ? ReplaceLowerCaseChords(GetWindowText()) : TransposeText(GetWindowText(), shift);
+    const TransposeOptions options{!lowerCase && keys.KeepColumns(), TranspositionLineEnds()};
+    const std::string text = lowerCase ? ReplaceLowerCaseChords(GetWindowText(), options.lineEnds)
+                                       : TransposeText(GetWindowText(), shift, options);
     SetWindowText(text);
     if (CVorlanDoc* doc = GetDocument())
         doc->SetModifiedFlag(true);
@@ -425,11 +457,66 @@ void CVorlanView::OnFilePrint(bool direct)
 void CVorlanView::UpdateReadOnly()
 {
     CRhythmPlayer& player = App().Player();
-    const bool playing = player.Started() && !player.Paused();
-    if (playing != m_readOnlyShown) {
-        m_readOnlyShown = playing;
-        setReadOnly(playing);
+    // Nobody edits a text that the numbers hide.
+    const bool readOnly = (player.Started() && !player.Paused()) || m_numbersShown;
+    if (readOnly != m_readOnlyShown) {
+        m_readOnlyShown = readOnly;
+        setReadOnly(readOnly);
     }
+}
+
+void CVorlanView::OnChordNumbers()
+{
+    m_numbersShown = !m_numbersShown;
+    if (m_numbersShown) {
+        if (m_numbers == nullptr) {
+            m_numbers = new CChordNumbersView(this);
+            m_numbers->setFont(font());
+            m_numbers->setTabStopDistance(tabStopDistance());
+        }
+        m_numbers->setGeometry(rect());
+        RefreshChordNumbers();
+        // The same lines in view: both editors scroll by lines.
+        m_numbers->verticalScrollBar()->setValue(ScrollPosition());
+        m_numbers->show();
+        m_numbers->raise();
+        m_numbers->setFocus();
+    } else if (m_numbers != nullptr) {
+        SetScrollPosition(m_numbers->verticalScrollBar()->value());
+        m_numbers->hide();
+        setFocus();
+    }
+    UpdateReadOnly();
+}
+
+void CVorlanView::RefreshChordNumbers()
+{
+    if (!m_numbersShown || m_numbers == nullptr)
+        return;
+    const std::string& text = GetWindowText();
+    m_numbers->ShowSong(text, SongKey(text, m_analysis.cellCounts), ChordNumberStyle());
+}
+
+void CVorlanView::OnWriteChordNumbers()
+{
+    PauseIfPlaying();
+    const std::string text = GetWindowText();
+    const std::string numbers =
+        WriteChordNumbers(text, SongKey(text, m_analysis.cellCounts), ChordNumberStyle());
+    if (numbers == text)
+        return;
+    const int scroll = ScrollPosition();
+    SetSel(0, text.size(), true);
+    ReplaceSel(numbers, true);
+    SetSel(0, 0, true);
+    SetScrollPosition(scroll);
+}
+
+void CVorlanView::resizeEvent(QResizeEvent* e)
+{
+    platform::EditView::resizeEvent(e);
+    if (m_numbers != nullptr)
+        m_numbers->setGeometry(rect());
 }
 
 } // namespace fw

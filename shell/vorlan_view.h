@@ -2,12 +2,14 @@
 
 #include "audio/song_chords.h"
 #include "engine/song_analysis.h"
+#include "engine/transposition.h"
 #include "platform/window/edit_view.h"
 
 #include <string>
 
 namespace fw {
 
+class CChordNumbersView;
 class CVorlanApp;
 class CVorlanDoc;
 
@@ -45,6 +47,18 @@ public:
     // song converted, in a new song window.
     void OnConvertSong(bool toChordPro);
     void OnFilePrint(bool direct);
+    // View > Chord Numbers: shows the song in numbers of its key over the text, or the text again.
+    void OnChordNumbers();
+    bool ChordNumbersShown() const { return m_numbersShown; }
+    // The numbers shown, in the style the View menu chose.
+    CChordNumbersView* NumbersView() const { return m_numbers; }
+    void RefreshChordNumbers();
+    // Transpose > Write Chord Numbers: the song's chords become numbers of its key, as one edit
+    // that Undo takes back.
+    void OnWriteChordNumbers();
+    // The line ends a transposition of this song writes: its own line feeds when it was read
+    // with line feeds only, CR LF otherwise.
+    LineEnds TranspositionLineEnds() const;
     // Tools > Capo Advisor: the advice for the song, and the capo chosen written into it.
     void OnCapoAdvisor();
 
@@ -59,6 +73,9 @@ public:
     // Message texts of the view.
     static constexpr const char* kInterpretAsChord = "Interpret as a chord?";
     static constexpr const char* kPrintedFormat = "Printed %s OK";
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     // Shows the chord at `index` in the editor (select) and refreshes what shows the current
@@ -76,6 +93,8 @@ private:
 
     SongAnalysis m_analysis;
     CSongChords m_playerSong;
+    CChordNumbersView* m_numbers = nullptr; // made the first time the numbers are shown
+    bool m_numbersShown = false;
     bool m_readOnlyShown = false;
     bool m_destroyed = false;
 };

@@ -457,10 +457,11 @@ QByteArray SongbookPdf(std::span<const SongSource> songs, const BookOptions& opt
     headers.reserve(songs.size());
     for (const SongSource& song : songs) {
         const std::string name = song.name.toStdString();
+        // A book keeps the chords of its chord lines above their syllables.
         SongSheet& sheet = sheets.emplace_back(
             options.transpose == 0
                 ? MakeSongSheet(song.text, name, choices)
-                : MakeSongSheet(TransposeText(song.text, options.transpose), name, choices));
+                : MakeSongSheet(TransposeKeepingColumns(song.text, options.transpose), name, choices));
         shapes.push_back(ShapesOf(sheet, options.shapes));
         headers.push_back(HeaderLines(sheet, infoMetrics, headerWidth));
         sheet.headerLines = static_cast<int>(headers.back().size());

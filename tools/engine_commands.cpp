@@ -24,6 +24,8 @@ extern const Command kResultsCommand;
 extern const Command kQueryCommand;
 // The capo advisor.
 extern const Command kCapoCommand;
+// The song in numbers.
+extern const Command kNumbersCommand;
 // The ChordPro conversions.
 extern const Command kChordProCommand;
 extern const Command kChordsOverLyricsCommand;
@@ -72,27 +74,16 @@ int RunFetchInQtTool(Args args)
 
 const Command kFetchHandOver{"fetch", kFetchUsage, RunFetchInQtTool};
 
+// clang-format off
 const std::array kCommands{
-    &kScanCommand,
-    &kTransposeCommand,
-    &kLowerCommand,
-    &kKeyCommand,
-    &kShapeCommand,
-    &kDiagramHandOver,
-    &kRenderCommand,
-    &kSettingsCommand,
-    &kConfigCommand,
-    &kResultsCommand,
-    &kQueryCommand,
-    &kSearchHandOver,
-    &kSongbookHandOver,
-    &kKeygenHandOver,
-    &kSignUpdateHandOver,
-    &kCapoCommand,
-    &kFetchHandOver,
-    &kChordProCommand,
-    &kChordsOverLyricsCommand,
+    &kScanCommand,     &kTransposeCommand, &kLowerCommand,     &kKeyCommand,     &kShapeCommand,
+    &kDiagramHandOver, &kRenderCommand,    &kSettingsCommand,  &kConfigCommand,  &kResultsCommand,
+    &kQueryCommand,    &kSearchHandOver,   &kSongbookHandOver, &kKeygenHandOver, &kSignUpdateHandOver,
+    &kCapoCommand,     &kFetchHandOver,
+    &kNumbersCommand,
+    &kChordProCommand, &kChordsOverLyricsCommand,
 };
+// clang-format on
 
 } // namespace
 

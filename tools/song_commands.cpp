@@ -1,14 +1,18 @@
 #include "command.h"
+#include "engine/chord_numbers.h"
 #include "engine/key.h"
 #include "engine/song_analysis.h"
 #include "engine/transposition.h"
 #include "json_writer.h"
+#include "option_values.h"
 #include "song_text.h"
 #include "standard_output.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -162,22 +166,111 @@ long long ParseShift(std::string_view text)
     return shift;
 }
 
+// The operands of a command, with the options it knows (each a flag, or one that takes a value)
+// taken out. A negative number is an operand; "--" ends the options, so that a file named -x can
+// follow.
+struct Operands
+{
+    std::vector<std::string_view> words;
+    std::vector<std::pair<std::string_view, std::string_view>> options; // name, value ("" for a flag)
+
+    bool Has(std::string_view name) const
+    {
+        return std::any_of(options.begin(), options.end(), [&](const auto& o) { return o.first == name; });
+    }
+    std::string_view Value(std::string_view name) const
+    {
+        for (const auto& [option, value] : options)
+            if (option == name)
+                return value;
+        return {};
+    }
+};
+
+Operands ReadOperands(Args args, std::string_view command, std::initializer_list<std::string_view> flags,
+                      std::initializer_list<std::string_view> valued)
+{
+    Operands operands;
+    bool optionsEnd = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (!optionsEnd && arg == "--") {
+            optionsEnd = true;
+        } else if (!optionsEnd && arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9')) {
+            if (std::find(flags.begin(), flags.end(), arg) != flags.end())
+                operands.options.emplace_back(arg, "");
+            else if (std::find(valued.begin(), valued.end(), arg) != valued.end())
+                operands.options.emplace_back(arg, OptionValue(args, i));
+            else
+                throw UsageError(std::string(command) + ": unknown option '" + std::string(arg) + "'");
+        } else {
+            operands.words.push_back(arg);
+        }
+    }
+    return operands;
+}
+
 int RunTranspose(Args args)
 {
-    if (args.empty())
+    const Operands operands = ReadOperands(args, "transpose", {"--keep-columns"}, {});
+    if (operands.words.empty())
         throw UsageError("transpose: missing shift N");
-    const long long shift = ParseShift(args[0]);
-    const SongText song(SingleFile(args.subspan(1), "transpose"));
+    const long long shift = ParseShift(operands.words[0]);
+    if (operands.words.size() < 2)
+        throw UsageError("transpose: missing FILE");
+    if (operands.words.size() > 2)
+        throw UsageError("transpose: unexpected argument '" + std::string(operands.words[2]) + "'");
+    const SongText song(operands.words[1]);
+    // A song whose line ends are all line feeds keeps them; any other gets CR LF.
+    const TransposeOptions options{operands.Has("--keep-columns"), LineEndsOf(song.View())};
     InLinePieces(song.View(),
-                 [&](std::string_view piece) { WriteStandardOutput(TransposeText(piece, shift)); });
+                 [&](std::string_view piece) { WriteStandardOutput(TransposeText(piece, shift, options)); });
     return 0;
 }
 
 int RunLower(Args args)
 {
     const SongText song(SingleFile(args, "lower"));
-    InLinePieces(song.View(),
-                 [](std::string_view piece) { WriteStandardOutput(ReplaceLowerCaseChords(piece)); });
+    const LineEnds lineEnds = LineEndsOf(song.View());
+    InLinePieces(song.View(), [&](std::string_view piece) {
+        WriteStandardOutput(ReplaceLowerCaseChords(piece, lineEnds));
+    });
+    return 0;
+}
+
+std::optional<int> KeyOption(const Operands& operands, std::string_view option)
+{
+    if (!operands.Has(option))
+        return std::nullopt;
+    const std::string_view name = operands.Value(option);
+    const std::optional<int> key = KeyOfName(name);
+    if (!key)
+        throw UsageError("numbers: " + std::string(option) + " '" + std::string(name) +
+                         "' is not a key (C, F#, Bb, Em ...)");
+    return key;
+}
+
+int RunNumbers(Args args)
+{
+    const Operands operands = ReadOperands(args, "numbers", {"--roman"}, {"--key", "--to-key"});
+    if (operands.words.empty())
+        throw UsageError("numbers: missing FILE");
+    if (operands.words.size() > 1)
+        throw UsageError("numbers: unexpected argument '" + std::string(operands.words[1]) + "'");
+    const std::optional<int> toKey = KeyOption(operands, "--to-key");
+    const std::optional<int> fromKey = KeyOption(operands, "--key");
+    if (toKey && (fromKey || operands.Has("--roman")))
+        throw UsageError("numbers: --to-key reads numbers of either style, in no key of their own");
+    const SongText song(operands.words[0]);
+    if (toKey) {
+        WriteStandardOutput(ChordsFromNumbers(song.View(), *toKey, operands.Value("--to-key")));
+        return 0;
+    }
+    SongAnalysis analysis;
+    ScanSong(song.View(), analysis, [](std::span<const ChordRecord>) {});
+    const int key = fromKey ? *fromKey : SongKey(song.View(), analysis.cellCounts);
+    WriteStandardOutput(WriteChordNumbers(
+        song.View(), key, operands.Has("--roman") ? NumberStyle::Roman : NumberStyle::Nashville));
     return 0;
 }
 
@@ -204,21 +297,39 @@ extern const Command kScanCommand{
 
 extern const Command kTransposeCommand{
     "transpose",
-    "usage: fretwise-tool transpose N FILE\n"
+    "usage: fretwise-tool transpose [--keep-columns] N FILE\n"
     "Writes the song with every chord moved by N semitones (negative moves down). New names are\n"
-    "C C# D Eb E F F# G G# A Bb B; line feeds come out as CR LF.\n",
+    "C C# D Eb E F F# G G# A Bb B. A song whose line ends are all line feeds keeps them; in any\n"
+    "other, line feeds come out as CR LF.\n"
+    "  --keep-columns  keep each chord of a chord line (chords, bars and repeat marks only)\n"
+    "                  above the syllable it stood over: a longer name takes the blanks after\n"
+    "                  it, and only a chord it would touch moves, to one blank after it\n",
     RunTranspose};
 
-extern const Command kLowerCommand{"lower",
-                                   "usage: fretwise-tool lower FILE\n"
-                                   "Writes the song with chords typed in lower case (am f c g) replaced by\n"
-                                   "their standard names (Am F C G).\n",
-                                   RunLower};
+extern const Command kLowerCommand{
+    "lower",
+    "usage: fretwise-tool lower FILE\n"
+    "Writes the song with chords typed in lower case (am f c g) replaced by\n"
+    "their standard names (Am F C G), with line ends as transpose writes them.\n",
+    RunLower};
 
 extern const Command kKeyCommand{"key",
                                  "usage: fretwise-tool key FILE\n"
                                  "Prints the song's key: the number (0 = C to 11 = B), a tab and its name.\n"
                                  "The key of a {key: ...} line comes before the key the chords suggest.\n",
                                  RunKey};
+
+extern const Command kNumbersCommand{
+    "numbers",
+    "usage: fretwise-tool numbers [--roman] [--key KEY] FILE\n"
+    "       fretwise-tool numbers --to-key KEY FILE\n"
+    "Writes the song with the chords of its chord lines and its inline chords ([C]) as numbers of\n"
+    "its key, the key its key line names ({key: G}, Key: G) or else the detected one: Nashville\n"
+    "numbers (1 4 5 6m, 5/7 for G/B in C, b7 for Bb in C), or Roman numerals with --roman (I IV V\n"
+    "vi). Chord lines keep their columns; everything else is written as it is.\n"
+    "  --key KEY     number the chords in KEY (C, F#, Bb, Em ...) instead\n"
+    "  --to-key KEY  the other way: write the numbers of FILE (either style) as chords in KEY,\n"
+    "                and name KEY in its key line\n",
+    RunNumbers};
 
 } // namespace fw::tool

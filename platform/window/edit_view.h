@@ -45,6 +45,9 @@ public:
     void LoadFile(const QByteArray& bytes);
     QByteArray FileBytes() const;
     FileEncoding Encoding() const { return m_encoding; }
+    // The line end of the lines the user makes: a line feed in a file whose line ends were all
+    // line feeds when it was read, CR LF otherwise.
+    LineEnd NewLineEnd() const { return Text().NewLineEnd(); }
 
     // Every carriage return that no line feed follows reads as CR LF in the engine's text from
     // now on. The editor keeps its lines, so a file that is not edited saves back as it was.

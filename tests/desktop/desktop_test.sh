@@ -55,7 +55,7 @@ cd "$work"
 [ "\$("$prefix/bin/fretwise" --version 2>/dev/null)" = "Fretwise 3.01" ]
 "$prefix/bin/fretwise" --help 2>/dev/null | grep -q -- "--version"
 [ "\$("$prefix/bin/fretwise-tool" --version)" = "fretwise-tool 3.01" ]
-[ "\$("$prefix/bin/fretwise-tool" transpose 2 "$song")" = "\$(printf 'Tempo : 96 bpm\r\nD A Bm G\r')" ]
+[ "\$("$prefix/bin/fretwise-tool" transpose 2 "$song")" = "\$(printf 'Tempo : 96 bpm\nD A Bm G')" ]
 "$prefix/bin/fretwise-tool" diagram F#m7 -o "$work/chord.png"
 [ "\$(head -c 4 "$work/chord.png" | od -An -c | tr -d ' ')" = "211PNG" ]
 "$prefix/bin/fretwise-tool" render "$song" -o "$work/song.mid" --wav "$work/song.wav"

@@ -108,30 +108,11 @@ TEST(ChordProValues, TimeSignaturesInSixteenths)
 
 TEST(ChordProValues, TheDeclaredKeyComesBeforeTheGuess)
 {
-    struct Case
-    {
-        std::string_view name;
-        std::optional<int> key;
-    };
-    for (const Case& c : {Case{"C", 0},
-                          {"G", 7},
-                          {"Bb", 10},
-                          {"C#", 1},
-                          {"Em", 7},
-                          {"F#m", 9},
-                          {"Am", 0},
-                          {"Gmaj", 7},
-                          {"D major", 2},
-                          {"Ebm", 6},
-                          {"H", std::nullopt},
-                          {"", std::nullopt},
-                          {"em", std::nullopt}}) {
-        EXPECT_EQ(KeyOfName(c.name), c.key) << c.name;
-    }
     // The chords say G; the song says D.
     EXPECT_EQ(SongKey(ScanSong("G C G D G")), 7);
     EXPECT_EQ(SongKey(ScanSong("{key: D}\nG C G D G")), 2);
     EXPECT_EQ(SongKey(ScanSong("{key: H}\nG C G D G")), 7);
+    EXPECT_EQ(SongKey(ScanSong("{key: Em}\nC")), 7);
 }
 
 } // namespace

@@ -427,4 +427,157 @@ inline std::string Transpose(std::string_view song, int shift, std::string_view 
     return out.substr(0, out.size() - 11);
 }
 
+// A chord line, token by token and word by word.
+inline bool IsChordSuffix(std::string_view text)
+{
+    // Any way of cutting the text into the pieces of a suffix will do.
+    std::vector<bool> reachable(text.size() + 1, false);
+    reachable[0] = true;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!reachable[i])
+            continue;
+        if (std::string_view("0123456789#b+mM").find(text[i]) != std::string_view::npos)
+            reachable[i + 1] = true;
+        for (std::string_view word : {"sus", "maj", "min", "dim", "aug", "add"})
+            if (text.substr(i, 3) == word)
+                reachable[i + 3] = true;
+    }
+    return reachable[text.size()];
+}
+
+inline bool IsChordLineWord(std::string_view word, char ending, std::string_view cells, bool& chord)
+{
+    if (word.find_first_not_of('%') == std::string_view::npos)
+        return true; // empty, or a run of '%'
+    const bool x = word.front() == 'x' || word.front() == 'X';
+    const bool countFirst = word.back() == 'x' || word.back() == 'X';
+    const std::string_view count = x ? word.substr(1) : word.substr(0, word.size() - 1);
+    if (x != countFirst && !count.empty() && count.find_first_not_of("0123456789") == std::string_view::npos)
+        return true;
+    if (CellOfWord(RootPartOf(word, ending), cells)) {
+        chord = true;
+        return true;
+    }
+    return IsChordSuffix(word);
+}
+
+inline std::vector<std::string_view> Tokens(std::string_view line)
+{
+    std::vector<std::string_view> tokens;
+    std::size_t p = 0;
+    while (p < line.size()) {
+        if (line[p] == ' ' || line[p] == '\t') {
+            ++p;
+            continue;
+        }
+        std::size_t e = p;
+        while (e < line.size() && line[e] != ' ' && line[e] != '\t')
+            ++e;
+        tokens.push_back(line.substr(p, e - p));
+        p = e;
+    }
+    return tokens;
+}
+
+inline bool IsChordLine(std::string_view line, std::string_view cells)
+{
+    bool chord = false;
+    for (std::string_view token : Tokens(line)) {
+        for (char c : token)
+            if (c < 0x21 || c > 0x7E || c == '[' || c == ']' || c == '{' || c == '}')
+                return false;
+        std::size_t p = 0;
+        for (;;) {
+            std::size_t e = p;
+            while (e < token.size() && !EndsWord(static_cast<unsigned char>(token[e])))
+                ++e;
+            if (!IsChordLineWord(token.substr(p, e - p), e < token.size() ? token[e] : ' ', cells, chord))
+                return false;
+            if (e >= token.size())
+                break;
+            p = e + 1;
+        }
+    }
+    return chord;
+}
+
+// The items of a line for its layout: tokens and tabs, each with its column counted from the
+// start of the line or from just after the tab before it.
+struct LineItem
+{
+    std::size_t column;
+    std::string text;
+};
+
+inline std::vector<LineItem> LineItems(std::string_view line, std::size_t& trailingSpaces)
+{
+    std::vector<LineItem> items;
+    std::size_t segment = 0;
+    std::size_t p = 0;
+    while (p < line.size()) {
+        if (line[p] == ' ') {
+            ++p;
+        } else if (line[p] == '\t') {
+            items.push_back({p - segment, "\t"});
+            segment = ++p;
+        } else {
+            std::size_t e = p;
+            while (e < line.size() && line[e] != ' ' && line[e] != '\t')
+                ++e;
+            items.push_back({p - segment, std::string(line.substr(p, e - p))});
+            p = e;
+        }
+    }
+    trailingSpaces = 0;
+    while (trailingSpaces < line.size() && line[line.size() - 1 - trailingSpaces] == ' ')
+        ++trailingSpaces;
+    if (items.empty())
+        trailingSpaces = line.size();
+    return items;
+}
+
+inline std::string KeepColumns(std::string_view before, std::string_view after)
+{
+    std::size_t trailing = 0;
+    std::size_t unused = 0;
+    const std::vector<LineItem> old = LineItems(before, trailing);
+    const std::vector<LineItem> now = LineItems(after, unused);
+    if (old.size() != now.size())
+        return std::string(after);
+    std::string out;
+    std::size_t segment = 0; // where the text after the last tab begins in `out`
+    for (std::size_t k = 0; k < old.size(); ++k) {
+        const bool tab = old[k].text == "\t";
+        if (tab != (now[k].text == "\t"))
+            return std::string(after);
+        const bool bothTokens = k > 0 && !tab && old[k - 1].text != "\t";
+        const std::size_t column = std::max(old[k].column, out.size() - segment + (bothTokens ? 1 : 0));
+        out += std::string(segment + column - out.size(), ' ') + now[k].text;
+        if (tab)
+            segment = out.size();
+    }
+    return out + std::string(trailing, ' ');
+}
+
+// The transposition line by line, each chord line laid out in its old columns when keepColumns
+// is set; line feeds as CR LF, or every line end as it stands when asWritten is set.
+inline std::string Transpose(std::string_view song, int shift, std::string_view cells, bool keepColumns,
+                             bool asWritten)
+{
+    std::string out;
+    std::size_t p = 0;
+    for (;;) {
+        const std::size_t lineFeed = song.find('\n', p);
+        const std::size_t end = lineFeed == std::string_view::npos ? song.size() : lineFeed;
+        const bool pair = lineFeed != std::string_view::npos && end > p && song[end - 1] == '\r';
+        const std::string_view line = song.substr(p, end - p - (pair ? 1 : 0));
+        const std::string moved = Transpose(line, shift, cells);
+        out += keepColumns && IsChordLine(line, cells) ? KeepColumns(line, moved) : moved;
+        if (lineFeed == std::string_view::npos)
+            return out;
+        out += asWritten && !pair ? "\n" : "\r\n";
+        p = lineFeed + 1;
+    }
+}
+
 } // namespace fw::reference

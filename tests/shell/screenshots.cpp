@@ -1,8 +1,9 @@
 // Makes the screenshots of the program's windows: the splash window, the main window with a song,
 // the key dialog, the Chords Used window, the chord diagram (also left-handed in another tuning),
 // the Capo Advisor, the audio control panel, the MIDI device window, the search window (plain and
-// for advanced users), the status message window, the songbook window, the About box, the song
-// converted to ChordPro and the Tools menu, as PNG files. The user guide shows them.
+// for advanced users), the status message window, the songbook window, the song in chord numbers,
+// the About box, the song converted to ChordPro and the Tools menu, as PNG files. The user guide
+// shows them.
 //
 //     fw_screenshots SONG OUTPUT_FOLDER
 //
@@ -121,6 +122,11 @@ int main(int argc, char* argv[])
     app.SearchDlg().ItemAs<QPushButton>(fw::res::IDC_ADVANCED_USER)->click();
     QCoreApplication::processEvents();
     save(app.SearchDlg(), "search-advanced.png");
+    // The song in numbers of its key, over the song's own text.
+    frame.ExecuteCommand(fw::res::ID_CHORD_NUMBERS);
+    QCoreApplication::processEvents();
+    frame.UpdateCommandUI();
+    save(frame, "chord-numbers.png");
     {
         // The window that every start shows while it fetches the configuration; it is only
         // drawn here, so it fetches nothing. It is white, as at the start.

@@ -722,7 +722,8 @@ TEST(SongbookTool, OptionsForPaperColumnsAndTransposition)
     const Book up = MakeBook({song.string(), "--transpose", "+2", "--diagrams", "none"}, scratch, "t.pdf");
     ASSERT_EQ(up.status, 0) << up.err;
     const std::string text = Output("pdftotext -layout " + Quoted(up.pdf) + " -");
-    EXPECT_THAT(text, HasSubstr("A       D      E/G#"));
+    // E/G# takes the blank after it, and the last A stays above its syllable.
+    EXPECT_THAT(text, HasSubstr("A       D      E/G# A"));
     EXPECT_THAT(text, HasSubstr("Key: A Major"));
 }
 

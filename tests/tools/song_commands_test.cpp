@@ -165,9 +165,73 @@ TEST_F(ToolTest, TransposeWritesTheSongByteForByte)
 TEST_F(ToolTest, LowerAndKey)
 {
     const std::string path = Song("am f c g\na man\nG G C D G Em\n");
-    EXPECT_EQ(Tool("lower " + path).out, "Am F C G\r\nA man\r\nG G C D G Em\r\n");
+    EXPECT_EQ(Tool("lower " + path).out, "Am F C G\nA man\nG G C D G Em\n");
+    EXPECT_EQ(Tool("lower " + Song("am f\r\nc g\n")).out, "Am F\r\nC G\r\n");
     EXPECT_EQ(Tool("key " + Song("G G C D G Em")).out, "7\tG Major / E Minor\n");
     EXPECT_EQ(Tool("key " + Song("")).out, "0\tC Major / A Minor\n");
+}
+
+// A song's own line ends come back: line feeds stay line feeds; CR LF and mixed ones get CR LF.
+TEST_F(ToolTest, TransposeAndLowerKeepASongsLineFeeds)
+{
+    struct Case
+    {
+        std::string song;
+        std::string transposed;
+    };
+    const Case cases[] = {
+        {"G D Em C\nA man said\n", "A E F#m D\nB man said\n"},
+        {"G D Em C\r\nA man said\r\n", "A E F#m D\r\nB man said\r\n"},
+        {"G D Em C\r\nA man said\n", "A E F#m D\r\nB man said\r\n"},
+        {"G D Em C\rA man said\n", "A E F#m D\r\nB man said\r\n"}, // a lone CR is CR LF to the song
+    };
+    for (const Case& c : cases) {
+        const std::string path = Song(c.song);
+        EXPECT_EQ(Tool("transpose 2 " + path).out, c.transposed) << c.song;
+        EXPECT_EQ(Tool("transpose 2 -", c.song).out, c.transposed) << c.song;
+        EXPECT_EQ(Tool("transpose --keep-columns 2 " + path).out, c.transposed) << c.song;
+    }
+    // Transposing by 0 gives back a file with line feeds and no name to respell.
+    const std::string file = "G       D\nSome words here\n\n[C]Inline\n";
+    EXPECT_EQ(Tool("transpose 0 " + Song(file)).out, file);
+    EXPECT_EQ(Tool("transpose 0 --keep-columns " + Song(file)).out, file);
+}
+
+TEST_F(ToolTest, TransposeKeepingColumnsKeepsChordsAboveTheirWords)
+{
+    const std::string path = Song("C       G        Am      F\nWhen I find myself in times of trouble\n");
+    const ToolRun kept = Tool("transpose --keep-columns 1 " + path);
+    ASSERT_EQ(kept.status, 0) << kept.err;
+    EXPECT_EQ(kept.out, "C#      G#       Bbm     F#\nWhen I find myself in times of trouble\n");
+    EXPECT_EQ(Tool("transpose 1 " + path).out,
+              "C#       G#        Bbm      F#\nWhen I find myself in times of trouble\n");
+    // Options may stand anywhere, and a negative shift is a shift.
+    EXPECT_EQ(Tool("transpose 1 " + path + " --keep-columns").out, kept.out);
+    EXPECT_EQ(Tool("transpose --keep-columns -11 " + path).out, kept.out);
+    EXPECT_EQ(Tool("transpose --keep-columns -1 -", kept.out).out,
+              fw::TransposeKeepingColumns(kept.out, -1, fw::LineEnds::AsWritten));
+}
+
+TEST_F(ToolTest, NumbersAndBackAgain)
+{
+    const std::string song = "{key: G}\nG       C/E     D7\nAmazing grace, how sweet\n[Em]the [Bb]sound\n";
+    const std::string path = Song(song);
+    const ToolRun numbers = Tool("numbers " + path);
+    ASSERT_EQ(numbers.status, 0) << numbers.err;
+    EXPECT_EQ(numbers.out, "{key: G}\n1       4/6     57\nAmazing grace, how sweet\n[6m]the [b3]sound\n");
+    EXPECT_EQ(Tool("numbers --roman " + path).out,
+              "{key: G}\nI       IV/6    V7\nAmazing grace, how sweet\n[vi]the [bIII]sound\n");
+    EXPECT_EQ(Tool("numbers --key C " + path).out,
+              "{key: G}\n5       1/3     27\nAmazing grace, how sweet\n[3m]the [b7]sound\n");
+    // Without a key line the detected key counts: C G C F is in C.
+    EXPECT_EQ(Tool("numbers -", "C G C F\n").out, "1 5 1 4\n");
+
+    const std::string numbered = Song(numbers.out, "numbers.crd");
+    EXPECT_EQ(Tool("numbers --to-key G " + numbered).out, song);
+    EXPECT_EQ(Tool("numbers --to-key A " + numbered).out,
+              "{key: A}\nA       D/F#    E7\nAmazing grace, how sweet\n[F#m]the [C]sound\n");
+    const std::string roman = Song(Tool("numbers --roman " + path).out, "roman.crd");
+    EXPECT_EQ(Tool("numbers --to-key G " + roman).out, song);
 }
 
 TEST_F(ToolTest, AnyBytesAreASong)
@@ -252,6 +316,16 @@ TEST_F(ToolTest, BadInputGetsOneLineAndStatusTwo)
         {"transpose 99999999999999999999 " + song,
          "fretwise-tool: transpose: the shift '99999999999999999999' is not a whole number\n"},
         {"transpose", "fretwise-tool: transpose: missing shift N\n"},
+        {"transpose 2", "fretwise-tool: transpose: missing FILE\n"},
+        {"transpose --keep " + song, "fretwise-tool: transpose: unknown option '--keep'\n"},
+        {"transpose 2 -x", "fretwise-tool: transpose: unknown option '-x'\n"},
+        {"transpose 2 " + song + " extra", "fretwise-tool: transpose: unexpected argument 'extra'\n"},
+        {"numbers", "fretwise-tool: numbers: missing FILE\n"},
+        {"numbers --to-key H " + song,
+         "fretwise-tool: numbers: --to-key 'H' is not a key (C, F#, Bb, Em ...)\n"},
+        {"numbers --key", "fretwise-tool: --key needs a value\n"},
+        {"numbers --to-key G --roman " + song,
+         "fretwise-tool: numbers: --to-key reads numbers of either style, in no key of their own\n"},
         {"key", "fretwise-tool: key: missing FILE\n"},
     };
     for (const Case& c : cases) {
@@ -345,10 +419,11 @@ TEST_F(ToolTest, HelpPrintsUsage)
 {
     const ToolRun top = Tool("--help");
     EXPECT_EQ(top.status, 0);
-    EXPECT_NE(top.out.find("transpose N FILE"), std::string::npos);
+    EXPECT_NE(top.out.find("transpose [--keep-columns] N FILE"), std::string::npos);
+    EXPECT_NE(top.out.find("numbers [--roman] [--key KEY] FILE"), std::string::npos);
     const ToolRun transpose = Tool("transpose --help");
     EXPECT_EQ(transpose.status, 0);
-    EXPECT_EQ(transpose.out.rfind("usage: fretwise-tool transpose N FILE\n", 0), 0u);
+    EXPECT_EQ(transpose.out.rfind("usage: fretwise-tool transpose [--keep-columns] N FILE\n", 0), 0u);
     EXPECT_EQ(Tool("scan " + Song("C") + " --help").status, 0);
     EXPECT_NE(top.out.find("Exit status: 0 on success, 1 when something could not be read, written or "
                            "reached\n(or a command found nothing to do), 2 for a usage error.\n"),
