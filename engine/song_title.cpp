@@ -1,5 +1,7 @@
 #include "song_title.h"
 
+#include "chordpro_directive.h"
+#include "directive_lines.h"
 #include "own_lines.h"
 #include "text_format.h"
 
@@ -41,7 +43,7 @@ std::string SongTitle(const SongAnalysis& analysis, std::string_view text)
     while (!text.empty()) {
         const std::size_t lineFeed = text.find('\n');
         const std::string_view line = TrimBlanks(text.substr(0, lineFeed));
-        if (!line.empty())
+        if (!line.empty() && !IsDirectiveLine(line) && !ChordProDirectiveOfLine(line))
             return std::string(line);
         if (lineFeed == std::string_view::npos)
             break;

@@ -24,8 +24,9 @@ std::string TitleLine(std::string_view title);
 std::string ReadSongTitle(std::string_view text);
 
 // The title to show for a song: the title it gives itself (analysis.title, from a scan of
-// `text`), else its first line that holds anything but blanks, without the blanks around it;
-// empty for a song of blank lines.
+// `text`), else its first line that holds anything but blanks and is neither a line that sets
+// values (IsDirectiveLine) nor a ChordPro directive, without the blanks around it; empty when the
+// song has no such line.
 std::string SongTitle(const SongAnalysis& analysis, std::string_view text);
 
 } // namespace fw

@@ -1,6 +1,7 @@
 #include "song_sheet.h"
 
 #include "diagram/capo_advice.h"
+#include "engine/directive_lines.h"
 #include "engine/directives.h"
 #include "engine/key.h"
 #include "engine/song_analysis.h"
@@ -65,18 +66,6 @@ std::size_t NextWordStart(std::string_view line, std::size_t from)
     return from;
 }
 
-// Where the value of a directive word ending at `end` begins, as the song scan reads it: past
-// blanks and colons, when at least one colon was passed; none otherwise.
-std::optional<std::size_t> ValueStart(std::string_view line, std::size_t end)
-{
-    bool colon = false;
-    while (end < line.size() && (line[end] == ' ' || line[end] == ':')) {
-        colon = colon || line[end] == ':';
-        ++end;
-    }
-    return colon ? std::optional<std::size_t>(end) : std::nullopt;
-}
-
 std::size_t ValueEnd(std::string_view line, std::size_t from)
 {
     while (from < line.size() && static_cast<unsigned char>(line[from]) > 0x20 &&
@@ -101,7 +90,7 @@ LineDirectives ReadLineDirectives(std::string_view line)
         const Directive directive = DirectiveOfWord(line.substr(at, end - at));
         std::size_t next = end + 1;
         if (directive != Directive::None) {
-            if (const std::optional<std::size_t> value = ValueStart(line, end)) {
+            if (const std::optional<std::size_t> value = DirectiveValueStart(line, end)) {
                 found.tempo = found.tempo || directive == Directive::Tempo;
                 found.capo = found.capo || directive == Directive::Capo;
                 next = ValueEnd(line, *value);
@@ -110,11 +99,6 @@ LineDirectives ReadLineDirectives(std::string_view line)
         at = NextWordStart(line, next);
     }
     return found;
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
 }
 
 // One character per column: tabs to the next stop, control characters as blanks, a UTF-8
@@ -302,30 +286,6 @@ std::string TuningText(const Tuning& tuning)
 bool SheetLine::Blank() const
 {
     return cells.find_first_not_of(U' ') == std::u32string::npos;
-}
-
-bool IsDirectiveLine(std::string_view line)
-{
-    if (!ReadSongTitle(line).empty())
-        return true;
-    const std::size_t start = NextWordStart(line, 0);
-    const std::size_t end = WordEnd(line, start);
-    const Directive directive = DirectiveOfWord(line.substr(start, end - start));
-    if (directive == Directive::None)
-        return false;
-    if (ValueStart(line, end))
-        return true;
-    // "PickArp.2 : X///": the scan reads a pattern use of the name, the panel meant a row.
-    if (directive == Directive::Pick && end < line.size() && line[end] == '.') {
-        std::size_t digits = end + 1;
-        while (digits < line.size() && IsDigit(line[digits]))
-            ++digits;
-        if (digits > end + 1 && ValueStart(line, digits))
-            return true;
-    }
-    // "[StrumVerse]" alone on its line.
-    return (directive == Directive::Strum || directive == Directive::Pick) &&
-           NextWordStart(line, end) == line.size();
 }
 
 SongSheet MakeSongSheet(std::string_view text, std::string_view fallbackTitle, const SheetChoices& choices)

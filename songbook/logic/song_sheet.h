@@ -118,12 +118,6 @@ SongSheet MakeSongSheet(std::string_view text, std::string_view fallbackTitle,
 // (advised): D G A Bm", "No capo (advised): G C D"); the tempo ("Tempo: 96 bpm").
 std::vector<std::string> HeaderValues(const SongSheet& sheet);
 
-// True for a line that only sets the song's playback values or its title: a line whose first word
-// is a directive with a value ("Tempo : 96 bpm", "Capo: 2", "StrumVerse : X/X/"), a pattern use
-// alone ("[StrumVerse]"), a pick line as the audio control panel writes it ("PickArp.2 : X///")
-// or a title line ("Title : Amazing Grace", "{title: Amazing Grace}"). `line` has no line end.
-bool IsDirectiveLine(std::string_view line);
-
 // The fingering of a sheet's chord, computed as the song view computes the current chord, with the
 // song's capo as the base fret, on the tuning given.
 CChordShape ShapeOf(const SheetChord& chord, const ShapeChoice& choice, std::string_view capoText,

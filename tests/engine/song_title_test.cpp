@@ -1,4 +1,5 @@
 #include "engine/chordpro_directive.h"
+#include "engine/directive_lines.h"
 #include "engine/song_analysis.h"
 #include "engine/song_title.h"
 
@@ -59,8 +60,41 @@ TEST(SongTitle, TheTitleToShowFallsBackToTheFirstLineWithText)
              {"last line without a line end", "last line without a line end"},
              {"G   C\r\nAmazing grace\r\n{title: How sweet}", "How sweet"},
              {"Amazing Grace\nTitle : The Real One", "The Real One"},
+             // Lines that set values or are ChordPro directives name nothing.
+             {"Tempo : 96 bpm\r\nCapo: 2\r\n[StrumVerse]\r\nWild World\r\nG C", "Wild World"},
+             {"{artist: Cat Stevens}\n{start_of_verse}\nNow that I've lost", "Now that I've lost"},
+             {"{artist: Cat Stevens}\nTempo : 96 bpm", ""},
          }) {
         EXPECT_EQ(SongTitle(ScanSong(c.text), c.text), c.shown) << c.text;
+    }
+}
+
+TEST(DirectiveLines, AreThoseThatOnlySetValues)
+{
+    struct Case
+    {
+        std::string_view line;
+        bool directive;
+    };
+    for (const Case& c : {Case{"Tempo : 96 bpm", true},
+                          {"TEMPO:120", true},
+                          {"Capo: 2", true},
+                          {"  capo : 3rd fret", true},
+                          {"ChordLength : 8", true},
+                          {"StrumVerse : X/X/X/X/", true},
+                          {"[StrumVerse]", true},
+                          {"[PickArp]", true},
+                          {"PickArp.2 : X///", true},
+                          {"Title : Amazing Grace", true},
+                          {"{title: Amazing Grace}", true},
+                          {"Tempo 96", false}, // no colon: the scan reads no value
+                          {"Capo", false},     // nor does a lone name
+                          {"strumming along the road", false},
+                          {"Picked up the pieces", false},
+                          {"Title track", false},
+                          {"G  C  D", false},
+                          {"", false}}) {
+        EXPECT_EQ(IsDirectiveLine(c.line), c.directive) << c.line;
     }
 }
 

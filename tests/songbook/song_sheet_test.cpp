@@ -34,35 +34,6 @@ std::vector<std::string> Titles(const SongSheet& sheet)
     return titles;
 }
 
-TEST(SongSheet, DirectiveLinesAreThoseThatOnlySetValues)
-{
-    struct Case
-    {
-        std::string_view line;
-        bool directive;
-    };
-    for (const Case& c : {Case{"Tempo : 96 bpm", true},
-                          {"TEMPO:120", true},
-                          {"Capo: 2", true},
-                          {"  capo : 3rd fret", true},
-                          {"ChordLength : 8", true},
-                          {"StrumVerse : X/X/X/X/", true},
-                          {"[StrumVerse]", true},
-                          {"[PickArp]", true},
-                          {"PickArp.2 : X///", true},
-                          {"Title : Amazing Grace", true},
-                          {"{title: Amazing Grace}", true},
-                          {"Tempo 96", false}, // no colon: the scan reads no value
-                          {"Capo", false},     // nor does a lone name
-                          {"strumming along the road", false},
-                          {"Picked up the pieces", false},
-                          {"Title track", false},
-                          {"G  C  D", false},
-                          {"", false}}) {
-        EXPECT_EQ(IsDirectiveLine(c.line), c.directive) << c.line;
-    }
-}
-
 TEST(SongSheet, TheTitleIsTheSongsOwnElseTheFileName)
 {
     struct Case
