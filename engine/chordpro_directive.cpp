@@ -49,8 +49,10 @@ std::optional<ChordProDirective> ChordProDirectiveOfLine(std::string_view line)
     std::size_t wordEnd = nameStart;
     while (wordEnd < line.size() && !IsWordEnd(static_cast<unsigned char>(line[wordEnd])))
         ++wordEnd;
+    const LookupTable& table = LookupTable::Normal();
     const char ending = wordEnd < line.size() ? line[wordEnd] : ' ';
-    if (LookupTable::Normal().RootCell(RootPart(line.substr(nameStart, wordEnd - nameStart), ending)))
+    if (table.CanStartRoot(static_cast<unsigned char>(line[nameStart])) &&
+        table.RootCell(RootPart(line.substr(nameStart, wordEnd - nameStart), ending)))
         return std::nullopt;
     if (nameEnd == close)
         return directive;
