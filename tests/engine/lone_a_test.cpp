@@ -36,6 +36,11 @@ TEST(LoneAOffsets, AsWithWordEndsOnBothSidesExceptTheFirstSearched)
         // A lower-case a and an A inside a word are words of their own kind.
         {"a a Anna Bad", {}},
         {"1A2 .A.", {5}},
+        // A title or directive line holds no chords, so its A's are left alone ({key: A} too:
+        // an "@" there would lose the song's key); the lines around it are asked about.
+        {"Title : A Day\nSing A\n", {19}},
+        {"{title: A Day}\nx A\n{key: A}\n{c: A x}", {17}},
+        {"x A {t: A}", {2, 8}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LoneAOffsets(c.text), c.offsets) << c.text;
