@@ -1,5 +1,7 @@
 #include "rhythm_patterns.h"
 
+#include "support/logic/ascii_case.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -12,22 +14,6 @@ const PickRows kPreset2Rows{"X////X//X//////X", "X/X/////X///////", "X//X///X///
                             "X/X///X//X////X/", "XX///X////X//X//", "X///////////X///"};
 const PickRows kPreset3Rows{"X///X///X///X//X", "/X/////////X///X", "//X///////X/X/X/",
                             "///X///X/X///X//", "////X/X/X///////", "/////X//////////"};
-
-char Lower(char c)
-{
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && EqualIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
 
 StepGrid StepsOf(std::string_view pattern)
 {
@@ -50,9 +36,9 @@ ComboModel ComboOfKeys(const PatternTable& map, int selection)
 
 const PickRows& PickRowsOfName(std::string_view name)
 {
-    if (EqualIgnoringCase(name, "Preset1"))
+    if (EqualsIgnoringCase(name, "Preset1"))
         return kPreset1Rows;
-    if (EqualIgnoringCase(name, "Preset2"))
+    if (EqualsIgnoringCase(name, "Preset2"))
         return kPreset2Rows;
     return kPreset3Rows;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/directives.h"
 #include "engine/vocabulary.h"
+#include "support/logic/ascii_case.h"
 
 #include <algorithm>
 #include <cctype>
@@ -123,13 +124,6 @@ std::string_view TrimTrailingBlanks(std::string_view text)
     return text;
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 } // namespace
 
 int CChordShape::FretCountOfStretch(int stretchIndex)
@@ -167,7 +161,7 @@ int CChordShape::BassNoteOf(std::string_view bassName) const
             return static_cast<int>(at / kCellWidth);
     }
     for (int k = kStringCount - 1; k >= 1; --k)
-        if (EqualIgnoringCase(bassName, TrimTrailingBlanks(m_stringLabels[k])))
+        if (EqualsIgnoringCase(bassName, TrimTrailingBlanks(m_stringLabels[k])))
             return m_stringNotes[k] - 12;
     return m_stringNotes[0] - 12;
 }

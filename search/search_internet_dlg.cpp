@@ -26,6 +26,7 @@
 #include "search_settings.h"
 #include "socket_messages.h"
 #include "support/log.h"
+#include "support/logic/ascii_case.h"
 #include "support/message_dlg.h"
 
 #include <QApplication>

@@ -12,6 +12,7 @@
 #include "search/logic/transfer_outcome.h"
 #include "search/search_settings.h"
 #include "standard_output.h"
+#include "support/logic/ascii_case.h"
 #include "tool_application.h"
 
 #include <filesystem>

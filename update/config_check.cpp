@@ -145,8 +145,8 @@ void CConfigCheck::OnFetched(const ConfigFetchResult& result)
         Finish(2);
         return;
     case Outcome::NoSession:
-        platform::MessageBox(kNoSession);
-        AddLogEntry(kProgramLogFile, kLogLow, kNoSessionLog, "");
+        platform::MessageBox(kConfigNoSession);
+        AddLogEntry(kProgramLogFile, kLogLow, kConfigNoSessionLog, "");
         Finish(2);
         return;
     case Outcome::CannotSend:

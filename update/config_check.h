@@ -54,8 +54,8 @@ public:
     static constexpr const char* kNoNetwork = "No Internet Connection";
     static constexpr const char* kSessionError = "Error opening internet session.";
     static constexpr const char* kSessionErrorLog = "CInternetException.";
-    static constexpr const char* kNoSession = "Failed to create internet session.";
-    static constexpr const char* kNoSessionLog = "error opening internet session.";
+    static constexpr const char* kConfigNoSession = "Failed to create internet session.";
+    static constexpr const char* kConfigNoSessionLog = "error opening internet session.";
     static constexpr const char* kCannotSend = "FAILED TO SEND HTTP REQUEST";
     static constexpr const char* kNoResponse = "Failed to get configuration file";
     static constexpr const char* kNoResponseLog = "Cannot get file";

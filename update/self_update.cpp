@@ -153,7 +153,7 @@ bool CSelfUpdate::DownloadUpdate(const std::string& address, const std::filesyst
     std::unique_ptr<platform::IInternetClient> client =
         platform::OpenInternetClient(platform::DefaultInternetOptions(kAgent), status);
     if (!client) {
-        platform::MessageBox(kNoSession);
+        platform::MessageBox(kUpdateNoSession);
         return false;
     }
     if (IsFtpScheme(split.scheme))

@@ -43,7 +43,7 @@ public:
 
     static constexpr const char* kNoWorkingFolder = "Error getting working folder";
     static constexpr const char* kDownloadFailed = "Failed to download new version.";
-    static constexpr const char* kNoSession = "Error opening internet session.";
+    static constexpr const char* kUpdateNoSession = "Error opening internet session.";
     static constexpr const char* kNoHttpConnection = "Failed to make HTTP Connection";
     static constexpr const char* kNoLocalFile = "Failed to create local file";
     static constexpr const char* kCannotSend = "Failed to send HTTP Request";

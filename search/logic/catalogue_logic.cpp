@@ -1,6 +1,6 @@
 #include "search/logic/catalogue_logic.h"
 
-#include "search/logic/result_page.h"
+#include "support/logic/ascii_case.h"
 
 namespace fw {
 

@@ -1,6 +1,7 @@
 #include "search/logic/http_answer.h"
 
 #include "search/logic/result_page.h"
+#include "support/logic/ascii_case.h"
 
 #include <algorithm>
 

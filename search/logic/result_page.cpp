@@ -131,13 +131,6 @@ std::string UpperAscii(std::string_view text)
     return upper;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
-}
-
 ResultPage ParseResultPage(std::string_view response, std::string_view server, std::string_view country,
                            bool redirect)
 {

@@ -55,8 +55,4 @@ ResultPage ParseResultPage(std::string_view response, std::string_view server, s
 // ASCII letters in upper case, every other byte as it is, so positions and UTF-8 text stay.
 std::string UpperAscii(std::string_view text);
 
-// Whether two texts are equal when ASCII letters are compared without regard to case (every
-// other byte as it is): the one comparison of host names, schemes, countries and captions.
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
-
 } // namespace fw

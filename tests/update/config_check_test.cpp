@@ -414,8 +414,8 @@ TEST_F(ConfigCheckTest, AClientThatCannotBeHadIsReported)
 {
     SetRegistryString(kProductKey, "FRWServer", "127.0.0.1");
     for (auto [status, message, log] :
-         {std::tuple{platform::InternetStatus::NoSession, CConfigCheck::kNoSession,
-                     CConfigCheck::kNoSessionLog},
+         {std::tuple{platform::InternetStatus::NoSession, CConfigCheck::kConfigNoSession,
+                     CConfigCheck::kConfigNoSessionLog},
           std::tuple{platform::InternetStatus::SessionError, CConfigCheck::kSessionError,
                      CConfigCheck::kSessionErrorLog}}) {
         asked.clear();

@@ -1,22 +1,12 @@
 #include "config_file.h"
 
 #include "config_numbers.h"
+#include "support/logic/ascii_case.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace fw {
-namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-} // namespace
 
 bool ConfigLineReader::NextLine(std::string& line)
 {

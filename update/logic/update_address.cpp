@@ -1,25 +1,8 @@
 #include "update_address.h"
 
-#include <algorithm>
-#include <cctype>
+#include "support/logic/ascii_case.h"
 
 namespace fw {
-namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
-} // namespace
 
 UpdateAddress SplitUpdateAddress(std::string_view address)
 {
