@@ -28,34 +28,38 @@ std::string_view TrimBlanks(std::string_view text)
 
 std::optional<ChordProDirective> ChordProDirectiveOfLine(std::string_view line)
 {
+    // Every return gives back `found`, so that the directive is written where the caller keeps
+    // it: a copy of a local one costs more than the reading on the scan's path.
+    std::optional<ChordProDirective> found;
     std::size_t i = 0;
     while (i < line.size() && IsBlank(line[i]))
         ++i;
     if (i == line.size() || line[i] != '{')
-        return std::nullopt;
+        return found;
     const std::size_t close = line.rfind('}');
     if (close == std::string_view::npos || close < i || !TrimBlanks(line.substr(close + 1)).empty())
-        return std::nullopt;
+        return found;
     const std::size_t nameStart = i + 1;
     std::size_t nameEnd = nameStart;
     while (nameEnd < close && IsNameCharacter(line[nameEnd]))
         ++nameEnd;
-    ChordProDirective directive;
-    directive.name = line.substr(nameStart, nameEnd - nameStart);
-    if (directive.name.empty())
-        return std::nullopt;
+    if (nameEnd == nameStart)
+        return found;
     // "{G}" and "{F# x}" hold a chord, which the transposition rewrites: a chord is no name, so
     // that a line stays what it is when its chords move ("{F#}" to "{G}").
-    std::size_t wordEnd = nameStart;
-    while (wordEnd < line.size() && !IsWordEnd(static_cast<unsigned char>(line[wordEnd])))
-        ++wordEnd;
     const LookupTable& table = LookupTable::Normal();
-    const char ending = wordEnd < line.size() ? line[wordEnd] : ' ';
-    if (table.CanStartRoot(static_cast<unsigned char>(line[nameStart])) &&
-        table.RootCell(RootPart(line.substr(nameStart, wordEnd - nameStart), ending)))
-        return std::nullopt;
+    if (table.CanStartRoot(static_cast<unsigned char>(line[nameStart]))) {
+        std::size_t wordEnd = nameStart;
+        while (wordEnd < line.size() && !IsWordEnd(static_cast<unsigned char>(line[wordEnd])))
+            ++wordEnd;
+        const char ending = wordEnd < line.size() ? line[wordEnd] : ' ';
+        if (table.RootCell(RootPart(line.substr(nameStart, wordEnd - nameStart), ending)))
+            return found;
+    }
+    ChordProDirective& directive = found.emplace();
+    directive.name = line.substr(nameStart, nameEnd - nameStart);
     if (nameEnd == close)
-        return directive;
+        return found;
     // "{title : x}" is read as "{title: x}": blanks may stand before the colon.
     std::size_t after = nameEnd;
     while (after < close && IsBlank(line[after]))
@@ -64,11 +68,12 @@ std::optional<ChordProDirective> ChordProDirectiveOfLine(std::string_view line)
         directive.colon = true;
         ++after;
     } else if (after == nameEnd) {
-        return std::nullopt; // "{title=x}": no directive
+        found.reset(); // "{title=x}": no directive
+        return found;
     }
     directive.argument = line.substr(after, close - after);
     directive.value = TrimBlanks(directive.argument);
-    return directive;
+    return found;
 }
 
 bool IsChordProName(std::string_view written, std::string_view name)
