@@ -69,8 +69,8 @@ struct HostAndPort
 // "host", "host:8080", "[::1]:8080" or "::1" (an IPv6 address without brackets has no port).
 HostAndPort SplitHostPort(std::string_view authority);
 
-// A search server as the server box names it: a bare host ("chords.example", the Part's form,
-// asked over plain HTTP on port 80), or a link's beginning ("http://host:8080",
+// A search server as the server box names it: a bare host ("chords.example", the catalogue's
+// own form, asked over plain HTTP on port 80), or a link's beginning ("http://host:8080",
 // "https://chords.example"); anything after the host and port is not part of it.
 struct ServerAddress
 {

@@ -25,21 +25,18 @@ public:
         if (std::string(FW_DBUS_DAEMON).empty())
             return;
         const std::filesystem::path config = folder / "bus.conf";
-        std::ofstream(config)
-            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-               "<busconfig>\n"
-               "  <type>custom</type>\n"
-               "  <listen>unix:path="
-            << (folder / "bus").string()
-            << "</listen>\n"
-               "  <auth>EXTERNAL</auth>\n"
-               "  <policy context=\"default\">\n"
-               "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-               "    <allow eavesdrop=\"true\"/>\n"
-               "    <allow own=\"*\"/>\n"
-               "  </policy>\n"
-               "</busconfig>\n";
+        std::ofstream(config) << "<busconfig>\n"
+                                 "  <type>custom</type>\n"
+                                 "  <listen>unix:path="
+                              << (folder / "bus").string()
+                              << "</listen>\n"
+                                 "  <auth>EXTERNAL</auth>\n"
+                                 "  <policy context=\"default\">\n"
+                                 "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                                 "    <allow eavesdrop=\"true\"/>\n"
+                                 "    <allow own=\"*\"/>\n"
+                                 "  </policy>\n"
+                                 "</busconfig>\n";
         std::string line;
         m_daemon =
             Spawn({FW_DBUS_DAEMON, "--config-file=" + config.string(), "--nofork", "--print-address=1"},

@@ -347,7 +347,7 @@ TEST_F(FetchToolTest, FetchFollowsARedirectAndFailsWithTheWindowsMessages)
         1);
 
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"fetch"}, {"fetch", "a", "b"}, {"fetch", "http://h/x.crd", "--colour", "red"}}) {
+             {"fetch"}, {"fetch", "a", "b"}, {"fetch", "http://h.invalid/x.crd", "--colour", "red"}}) {
         run = Tool(args);
         EXPECT_EQ(run.exitCode, 2) << args.size();
         EXPECT_EQ(run.out, "");

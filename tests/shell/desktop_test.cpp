@@ -130,18 +130,16 @@ TEST_F(DesktopTest, OpenedAndSavedSongsJoinTheDesktopsRecentFiles)
 {
     const std::filesystem::path list = Env().Root() / "data" / "recently-used.xbel";
     ASSERT_EQ(platform::DesktopRecentFilesList().toStdString(), list.string());
-    WriteFileBytes(
-        list,
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<xbel version=\"1.0\" xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\""
-        " xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-        "<bookmark href=\"file:///home/u/letter.odt\" added=\"2024-01-01T00:00:00Z\""
-        " modified=\"2024-01-01T00:00:00Z\" visited=\"2024-01-01T00:00:00Z\">\n"
-        "<info><metadata owner=\"http://freedesktop.org\">"
-        "<mime:mime-type type=\"application/vnd.oasis.opendocument.text\"/>"
-        "<bookmark:applications><bookmark:application name=\"Writer\" exec=\"&apos;writer %u&apos;\""
-        " modified=\"2024-01-01T00:00:00Z\" count=\"1\"/></bookmark:applications>"
-        "</metadata></info></bookmark>\n</xbel>\n");
+    // Another program's entry, written by GLib as a GTK program writes it.
+    {
+        std::filesystem::create_directories(list.parent_path());
+        GBookmarkFile* other = g_bookmark_file_new();
+        g_bookmark_file_set_mime_type(other, "file:///home/u/letter.odt",
+                                      "application/vnd.oasis.opendocument.text");
+        g_bookmark_file_add_application(other, "file:///home/u/letter.odt", "Writer", "'writer %u'");
+        ASSERT_TRUE(g_bookmark_file_to_file(other, list.c_str(), nullptr));
+        g_bookmark_file_free(other);
+    }
     const auto song = WriteSong("wild world.crd", "Am D G\r\n");
     Start({QString::fromStdString(song.string())});
     saveAsName = (Env().Root() / "songs" / "saved.txt").string();
