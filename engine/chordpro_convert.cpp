@@ -2,7 +2,9 @@
 
 #include "chord_word.h"
 #include "chordpro_directive.h"
+#include "directive_lines.h"
 #include "directives.h"
+#include "line_text.h"
 #include "own_lines.h"
 #include "song_title.h"
 #include "vocabulary.h"
@@ -119,15 +121,10 @@ std::string_view DefaultLineEnd(std::string_view text)
 
 // Blanks separate the words of a line; a carriage return within a line (which the song view
 // never holds: it makes a line end of it) counts as one.
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
 bool IsBlankLine(std::string_view line)
 {
     for (char c : line)
-        if (!IsBlank(c))
+        if (!IsLineBlank(c))
             return false;
     return true;
 }
@@ -183,7 +180,7 @@ bool IsPlain(std::string_view text)
 
 std::string_view TrimEnd(std::string_view text)
 {
-    while (!text.empty() && IsBlank(text.back()))
+    while (!text.empty() && IsLineBlank(text.back()))
         text.remove_suffix(1);
     return text;
 }
@@ -263,7 +260,7 @@ void FindChordBrackets(std::string_view line, std::vector<Bracket>& brackets)
         const std::size_t open = static_cast<std::size_t>(static_cast<const char*>(found) - line.data());
         at = open + 1;
         std::size_t close = open + 1;
-        while (close < line.size() && line[close] != ']' && line[close] != '[' && !IsBlank(line[close]))
+        while (close < line.size() && line[close] != ']' && line[close] != '[' && !IsLineBlank(line[close]))
             ++close;
         if (close == line.size() || line[close] != ']' || close == open + 1)
             continue;
@@ -284,10 +281,10 @@ bool IsLineOfChords(std::string_view line, const std::vector<Bracket>& brackets)
         TrimEnd(line.substr(0, brackets.front().open)).ends_with(':') ? brackets.front().open : 0;
     for (std::size_t k = 0; k < brackets.size(); ++k) {
         const Bracket& b = brackets[k];
-        const bool alone =
-            (b.open == 0 || IsBlank(line[b.open - 1]) || (k > 0 && brackets[k - 1].close + 1 == b.open)) &&
-            (b.close + 1 == line.size() || IsBlank(line[b.close + 1]) ||
-             (k + 1 < brackets.size() && brackets[k + 1].open == b.close + 1));
+        const bool alone = (b.open == 0 || IsLineBlank(line[b.open - 1]) ||
+                            (k > 0 && brackets[k - 1].close + 1 == b.open)) &&
+                           (b.close + 1 == line.size() || IsLineBlank(line[b.close + 1]) ||
+                            (k + 1 < brackets.size() && brackets[k + 1].open == b.close + 1));
         if (!alone)
             return false;
         for (std::size_t i = from; i < b.open; ++i) {
@@ -341,7 +338,7 @@ void LiftChords(std::string_view line, const std::vector<Bracket>& brackets, std
     const int firstChord = width(head, 0);
     int chordsWidth = 0; // of the chord line so far
     for (char c : head) {
-        if (!IsBlank(c) || Advance(chordsWidth, c) > firstChord)
+        if (!IsLineBlank(c) || Advance(chordsWidth, c) > firstChord)
             break;
         chordLine += c;
         chordsWidth = Advance(chordsWidth, c);
@@ -399,10 +396,10 @@ struct Token
 // The token that begins at or after `from`; one that begins at the end of the line when none does.
 Token NextToken(std::string_view line, std::size_t from)
 {
-    while (from < line.size() && IsBlank(line[from]))
+    while (from < line.size() && IsLineBlank(line[from]))
         ++from;
     std::size_t end = from;
-    while (end < line.size() && !IsBlank(line[end]))
+    while (end < line.size() && !IsLineBlank(line[end]))
         ++end;
     return {from, end};
 }
@@ -465,7 +462,7 @@ bool IsSectionLabel(std::string_view line, bool& chorus)
         const bool afterNumber =
             c >= 'a' && c <= 'z' && k > 0 &&
             ((marks[k - 1] >= '0' && marks[k - 1] <= '9') || (marks[k - 1] >= 'a' && marks[k - 1] <= 'z'));
-        if (!((c >= '0' && c <= '9') || IsBlank(c) || afterNumber ||
+        if (!((c >= '0' && c <= '9') || IsLineBlank(c) || afterNumber ||
               kLabelMarks.find(c) != std::string_view::npos))
             return false;
     }
@@ -484,13 +481,13 @@ bool IsTabLine(std::string_view line)
     if (std::memchr(line.data(), '[', line.size()) != nullptr)
         return false;
     std::size_t i = 0;
-    while (i < line.size() && IsBlank(line[i]))
+    while (i < line.size() && IsLineBlank(line[i]))
         ++i;
     if (i < line.size() && ((line[i] >= 'A' && line[i] <= 'G') || (line[i] >= 'a' && line[i] <= 'g'))) {
         ++i;
         if (i < line.size() && (line[i] == '#' || line[i] == 'b'))
             ++i;
-        while (i < line.size() && (IsBlank(line[i]) || line[i] == ':'))
+        while (i < line.size() && (IsLineBlank(line[i]) || line[i] == ':'))
             ++i;
     }
     if (i == line.size() || (line[i] != '-' && line[i] != '|' && !(line[i] >= '0' && line[i] <= '9')))
@@ -504,9 +501,9 @@ bool IsTabLine(std::string_view line)
     for (char c : staff) {
         if (c == '-')
             ++dashes;
-        else if (!IsBlank(c))
+        else if (!IsLineBlank(c))
             ++marks;
-        if (!((c >= '0' && c <= '9') || IsBlank(c) || kTabMarks.find(c) != std::string_view::npos))
+        if (!((c >= '0' && c <= '9') || IsLineBlank(c) || kTabMarks.find(c) != std::string_view::npos))
             return false;
     }
     return dashes >= 4 && dashes >= marks;
@@ -533,17 +530,11 @@ std::optional<std::string_view> CanonicalNumber(std::string_view line, std::stri
 bool IsOwnSettingLine(std::string_view line)
 {
     std::size_t start = 0;
-    while (start < line.size() && IsBlank(line[start]))
+    while (start < line.size() && IsLineBlank(line[start]))
         ++start;
-    std::size_t end = start;
-    while (end < line.size() && !IsWordEnd(static_cast<unsigned char>(line[end])))
-        ++end;
-    if (DirectiveOfWord(line.substr(start, end - start)) == Directive::None)
-        return false;
-    for (; end < line.size() && (line[end] == ' ' || line[end] == ':'); ++end)
-        if (line[end] == ':')
-            return true;
-    return false;
+    const std::size_t end = WordEnd(line, start);
+    return DirectiveOfWord(line.substr(start, end - start)) != Directive::None &&
+           DirectiveValueStart(line, end).has_value();
 }
 
 bool StartsVerbatimBlock(const ChordProDirective& directive)
@@ -659,7 +650,7 @@ private:
     Kind KindOf(std::string_view line, bool staves)
     {
         std::size_t start = 0;
-        while (start < line.size() && IsBlank(line[start]))
+        while (start < line.size() && IsLineBlank(line[start]))
             ++start;
         if (IsBlankLine(line.substr(start)))
             return Kind::Blank;
@@ -1030,7 +1021,7 @@ private:
         int width = 0;
         std::size_t k = 0;
         for (char c : merged.substr(0, m_brackets.front().open)) {
-            if (!IsBlank(c) || Advance(width, c) > firstChord)
+            if (!IsLineBlank(c) || Advance(width, c) > firstChord)
                 break;
             if (k == lead.size() || lead[k++] != c)
                 return false;

@@ -1,27 +1,14 @@
 #include "chordpro_directive.h"
 
+#include "line_text.h"
 #include "vocabulary.h"
 
 namespace fw {
 namespace {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
 bool IsNameCharacter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-}
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 } // namespace
@@ -32,12 +19,12 @@ std::optional<ChordProDirective> ChordProDirectiveOfLine(std::string_view line)
     // it: a copy of a local one costs more than the reading on the scan's path.
     std::optional<ChordProDirective> found;
     std::size_t i = 0;
-    while (i < line.size() && IsBlank(line[i]))
+    while (i < line.size() && IsLineBlank(line[i]))
         ++i;
     if (i == line.size() || line[i] != '{')
         return found;
     const std::size_t close = line.rfind('}');
-    if (close == std::string_view::npos || close < i || !TrimBlanks(line.substr(close + 1)).empty())
+    if (close == std::string_view::npos || close < i || !TrimLineBlanks(line.substr(close + 1)).empty())
         return found;
     const std::size_t nameStart = i + 1;
     std::size_t nameEnd = nameStart;
@@ -62,7 +49,7 @@ std::optional<ChordProDirective> ChordProDirectiveOfLine(std::string_view line)
         return found;
     // "{title : x}" is read as "{title: x}": blanks may stand before the colon.
     std::size_t after = nameEnd;
-    while (after < close && IsBlank(line[after]))
+    while (after < close && IsLineBlank(line[after]))
         ++after;
     if (after < close && line[after] == ':') {
         directive.colon = true;
@@ -72,7 +59,7 @@ std::optional<ChordProDirective> ChordProDirectiveOfLine(std::string_view line)
         return found;
     }
     directive.argument = line.substr(after, close - after);
-    directive.value = TrimBlanks(directive.argument);
+    directive.value = TrimLineBlanks(directive.argument);
     return found;
 }
 

@@ -1,25 +1,12 @@
 #include "chordpro_values.h"
 
+#include "line_text.h"
 #include "own_lines.h"
 
 #include <limits>
 
 namespace fw {
 namespace {
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 // The whole number that a text of digits is, or nothing (also when it is too large).
 std::optional<long long> Digits(std::string_view text)
@@ -46,12 +33,12 @@ ChordProValues ReadChordProValues(std::string_view text)
 
 std::optional<int> ChordLengthOfTime(std::string_view time)
 {
-    time = TrimBlanks(time);
+    time = TrimLineBlanks(time);
     const std::size_t slash = time.find('/');
     if (slash == std::string_view::npos)
         return std::nullopt;
-    const std::optional<long long> beats = Digits(TrimBlanks(time.substr(0, slash)));
-    const std::optional<long long> unit = Digits(TrimBlanks(time.substr(slash + 1)));
+    const std::optional<long long> beats = Digits(TrimLineBlanks(time.substr(0, slash)));
+    const std::optional<long long> unit = Digits(TrimLineBlanks(time.substr(slash + 1)));
     if (!beats || !unit || *beats < 1)
         return std::nullopt;
     if (*unit != 1 && *unit != 2 && *unit != 4 && *unit != 8 && *unit != 16)

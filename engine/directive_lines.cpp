@@ -1,6 +1,7 @@
 #include "directive_lines.h"
 
 #include "directives.h"
+#include "line_text.h"
 #include "song_title.h"
 #include "vocabulary.h"
 
@@ -10,20 +11,6 @@ namespace {
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-std::size_t WordEnd(std::string_view line, std::size_t from)
-{
-    while (from < line.size() && !IsWordEnd(static_cast<unsigned char>(line[from])))
-        ++from;
-    return from;
-}
-
-std::size_t NextWordStart(std::string_view line, std::size_t from)
-{
-    while (from < line.size() && IsWordEnd(static_cast<unsigned char>(line[from])))
-        ++from;
-    return from;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "chordpro_directive.h"
 #include "directives.h"
+#include "line_text.h"
 #include "vocabulary.h"
 
 #include <algorithm>
@@ -13,23 +14,9 @@ namespace {
 
 constexpr std::string_view kTitleName = "TITLE";
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 bool StartsWithNoCase(std::string_view word, std::string_view upperName)
@@ -71,7 +58,7 @@ void ReadTitleLines(std::string_view text, OwnLines& own)
         if (!StartsWithNoCase(text.substr(wordStart, wordEnd - wordStart), kTitleName))
             continue;
         std::size_t lineStart = wordStart;
-        while (lineStart > 0 && IsBlank(data[lineStart - 1]))
+        while (lineStart > 0 && IsLineBlank(data[lineStart - 1]))
             --lineStart;
         if (lineStart > 0 && data[lineStart - 1] != '\n')
             continue;
@@ -122,7 +109,7 @@ void ReadDirectiveLines(std::string_view text, OwnLines& own)
         const std::size_t b = static_cast<std::size_t>(static_cast<const char*>(brace) - data);
         at = b + 1;
         std::size_t lineStart = b;
-        while (lineStart > 0 && IsBlank(data[lineStart - 1]))
+        while (lineStart > 0 && IsLineBlank(data[lineStart - 1]))
             --lineStart;
         if (lineStart > 0 && data[lineStart - 1] != '\n')
             continue;
@@ -141,7 +128,7 @@ void ReadDirectiveLines(std::string_view text, OwnLines& own)
 std::optional<std::string_view> TitleOfTitleLine(std::string_view line)
 {
     std::size_t start = 0;
-    while (start < line.size() && IsBlank(line[start]))
+    while (start < line.size() && IsLineBlank(line[start]))
         ++start;
     std::size_t end = start;
     while (end < line.size() && !IsWordEnd(static_cast<unsigned char>(line[end])))
@@ -154,7 +141,7 @@ std::optional<std::string_view> TitleOfTitleLine(std::string_view line)
         colon = colon || line[q] == ':';
     if (!colon)
         return std::nullopt;
-    return TrimBlanks(line.substr(q));
+    return TrimLineBlanks(line.substr(q));
 }
 
 void ReadOwnLines(std::string_view text, OwnLines& own)

@@ -2,27 +2,11 @@
 
 #include "chordpro_directive.h"
 #include "directive_lines.h"
+#include "line_text.h"
 #include "own_lines.h"
 #include "text_format.h"
 
 namespace fw {
-namespace {
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-} // namespace
 
 std::string TitleLine(std::string_view title)
 {
@@ -42,7 +26,7 @@ std::string SongTitle(const SongAnalysis& analysis, std::string_view text)
         return analysis.title;
     while (!text.empty()) {
         const std::size_t lineFeed = text.find('\n');
-        const std::string_view line = TrimBlanks(text.substr(0, lineFeed));
+        const std::string_view line = TrimLineBlanks(text.substr(0, lineFeed));
         if (!line.empty() && !IsDirectiveLine(line) && !ChordProDirectiveOfLine(line))
             return std::string(line);
         if (lineFeed == std::string_view::npos)

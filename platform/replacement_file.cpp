@@ -1,5 +1,7 @@
 #include "platform/replacement_file.h"
 
+#include "platform/new_file.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -11,11 +13,10 @@
 namespace fw::platform {
 namespace {
 
-int WriteAll(int fd, std::string_view bytes, off_t* at)
+int WriteAllAt(int fd, std::string_view bytes, off_t at)
 {
     while (!bytes.empty()) {
-        const ssize_t n =
-            at ? ::pwrite(fd, bytes.data(), bytes.size(), *at) : ::write(fd, bytes.data(), bytes.size());
+        const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -23,8 +24,7 @@ int WriteAll(int fd, std::string_view bytes, off_t* at)
         if (n == 0)
             return EIO;
         bytes.remove_prefix(static_cast<std::size_t>(n));
-        if (at)
-            *at += n;
+        at += n;
     }
     return 0;
 }
@@ -89,15 +89,14 @@ int ReplacementFile::Write(std::string_view bytes)
 {
     if (m_fd < 0)
         return EBADF;
-    return WriteAll(m_fd, bytes, nullptr);
+    return WriteAllBytes(m_fd, bytes);
 }
 
 int ReplacementFile::WriteAt(std::uint64_t offset, std::string_view bytes)
 {
     if (m_fd < 0)
         return EBADF;
-    auto at = static_cast<off_t>(offset);
-    return WriteAll(m_fd, bytes, &at);
+    return WriteAllAt(m_fd, bytes, static_cast<off_t>(offset));
 }
 
 int ReplacementFile::Commit()

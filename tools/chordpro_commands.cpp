@@ -2,6 +2,7 @@
 // ChordPro on standard output.
 #include "command.h"
 #include "engine/chordpro_convert.h"
+#include "option_values.h"
 #include "song_text.h"
 #include "standard_output.h"
 
@@ -10,28 +11,16 @@
 namespace fw::tool {
 namespace {
 
-std::string_view FileArgument(Args args, std::string_view command)
-{
-    for (std::string_view arg : args)
-        if (arg.size() > 1 && arg.front() == '-')
-            throw UsageError(std::string(command) + ": unknown option '" + std::string(arg) + "'");
-    if (args.empty())
-        throw UsageError(std::string(command) + ": missing FILE");
-    if (args.size() > 1)
-        throw UsageError(std::string(command) + ": unexpected argument '" + std::string(args[1]) + "'");
-    return args[0];
-}
-
 int RunChordPro(Args args)
 {
-    const SongText song(FileArgument(args, "chordpro"));
+    const SongText song(SingleFile(args, "chordpro"));
     WriteStandardOutput(ToChordPro(song.View()));
     return 0;
 }
 
 int RunChordsOverLyrics(Args args)
 {
-    const SongText song(FileArgument(args, "chords-over-lyrics"));
+    const SongText song(SingleFile(args, "chords-over-lyrics"));
     WriteStandardOutput(ToChordsOverLyrics(song.View()));
     return 0;
 }

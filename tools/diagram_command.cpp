@@ -5,12 +5,11 @@
 #include "diagram/chord_shape.h"
 #include "diagram_usage.h"
 #include "option_values.h"
+#include "tool_application.h"
 
 #include <QByteArray>
-#include <QGuiApplication>
 #include <QSaveFile>
 #include <QString>
-#include <cstdio>
 #include <string>
 
 namespace fw::tool {
@@ -34,13 +33,6 @@ PictureFormat FormatOfPath(std::string_view path)
     if (name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
         return PictureFormat::Svg;
     throw UsageError("diagram: the output file must end in .png or .svg, not '" + std::string(path) + "'");
-}
-
-// Qt's own notices (a missing runtime folder and the like) are not the tool's output.
-void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "fretwise-tool: %s\n", message.toLocal8Bit().constData());
 }
 
 int RunDiagram(Args args)
@@ -68,13 +60,7 @@ int RunDiagram(Args args)
         throw UsageError("diagram: missing -o OUT.png or -o OUT.svg");
     const PictureFormat format = FormatOfPath(output);
 
-    // Drawing needs a GUI application; it never needs a display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(QuietQt);
-    static int argc = 1;
-    static char program[] = "fretwise-tool";
-    static char* argv[] = {program, nullptr};
-    QGuiApplication app(argc, argv);
+    const PaintingApplication app;
 
     const QByteArray bytes = format == PictureFormat::Png ? ChordDiagramPng(shape, scale, leftHanded)
                                                           : ChordDiagramSvg(shape, scale, leftHanded);

@@ -4,6 +4,18 @@
 
 namespace fw::tool {
 
+std::string_view SingleFile(Args args, std::string_view command)
+{
+    for (std::string_view arg : args)
+        if (arg.size() > 1 && arg.front() == '-')
+            throw UsageError(std::string(command) + ": unknown option '" + std::string(arg) + "'");
+    if (args.empty())
+        throw UsageError(std::string(command) + ": missing FILE");
+    if (args.size() > 1)
+        throw UsageError(std::string(command) + ": unexpected argument '" + std::string(args[1]) + "'");
+    return args[0];
+}
+
 std::string_view OptionValue(Args args, std::size_t& i)
 {
     if (i + 1 >= args.size())

@@ -8,6 +8,10 @@
 
 namespace fw::tool {
 
+// The one FILE argument of a command that takes no options ("-" is standard input); a
+// UsageError naming the command otherwise.
+std::string_view SingleFile(Args args, std::string_view command);
+
 // The value after an option: args[i + 1], moving i on; a UsageError when there is none.
 std::string_view OptionValue(Args args, std::size_t& i);
 

@@ -20,18 +20,6 @@
 namespace fw::tool {
 namespace {
 
-std::string_view SingleFile(Args args, std::string_view command)
-{
-    for (std::string_view arg : args)
-        if (arg.size() > 1 && arg.front() == '-')
-            throw UsageError(std::string(command) + ": unknown option '" + std::string(arg) + "'");
-    if (args.empty())
-        throw UsageError(std::string(command) + ": missing FILE");
-    if (args.size() > 1)
-        throw UsageError(std::string(command) + ": unexpected argument '" + std::string(args[1]) + "'");
-    return args[0];
-}
-
 void WritePatterns(JsonWriter& out, const PatternTable& patterns)
 {
     out.Raw("{");

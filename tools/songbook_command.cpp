@@ -4,12 +4,11 @@
 #include "option_values.h"
 #include "songbook/songbook_writer.h"
 #include "songbook_usage.h"
+#include "tool_application.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QString>
 #include <charconv>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -49,12 +48,6 @@ int ShiftOption(std::string_view value)
         throw UsageError("songbook: --transpose must be a whole number from -24 to 24, not '" +
                          std::string(value) + "'");
     return shift;
-}
-
-void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "fretwise-tool: %s\n", message.toLocal8Bit().constData());
 }
 
 int RunSongbook(Args args)
@@ -113,13 +106,7 @@ int RunSongbook(Args args)
     if (!FromArgument(output).endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         throw UsageError("songbook: the output file must end in .pdf, not '" + std::string(output) + "'");
 
-    // Painting needs a GUI application; it never needs a display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(QuietQt);
-    static int argc = 1;
-    static char program[] = "fretwise-tool";
-    static char* argv[] = {program, nullptr};
-    QGuiApplication app(argc, argv);
+    const PaintingApplication app;
 
     std::vector<songbook::SongSource> sources;
     for (std::string_view song : songs) {

@@ -1,5 +1,6 @@
 #include "tool_application.h"
 
+#include <QGuiApplication>
 #include <cstdio>
 
 namespace fw::tool {
@@ -24,5 +25,14 @@ ToolApplication::ToolApplication()
 }
 
 ToolApplication::~ToolApplication() = default;
+
+PaintingApplication::PaintingApplication()
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietQt);
+    m_app = std::make_unique<QGuiApplication>(g_argc, g_argv);
+}
+
+PaintingApplication::~PaintingApplication() = default;
 
 } // namespace fw::tool

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <memory>
 
+class QGuiApplication;
+
 namespace fw::tool {
 
 // The Qt core application that the commands on sockets and worker threads run in, with Qt's own
@@ -17,6 +19,21 @@ public:
 
 private:
     std::unique_ptr<QCoreApplication> m_app;
+};
+
+// The Qt application that the commands which paint (diagrams, songbooks) draw in: a GUI
+// application on the offscreen platform, so that they never need a display, with Qt's notices
+// kept off the output as above.
+class PaintingApplication
+{
+public:
+    PaintingApplication();
+    ~PaintingApplication();
+    PaintingApplication(const PaintingApplication&) = delete;
+    PaintingApplication& operator=(const PaintingApplication&) = delete;
+
+private:
+    std::unique_ptr<QGuiApplication> m_app;
 };
 
 } // namespace fw::tool

@@ -4,6 +4,7 @@
 #include "engine/directive_lines.h"
 #include "engine/directives.h"
 #include "engine/key.h"
+#include "engine/line_text.h"
 #include "engine/song_analysis.h"
 #include "engine/song_title.h"
 #include "engine/vocabulary.h"
@@ -50,20 +51,6 @@ std::string_view Trimmed(std::string_view text)
     while (!text.empty() && (IsBlank(text.back()) || static_cast<unsigned char>(text.back()) < 0x20))
         text.remove_suffix(1);
     return text;
-}
-
-std::size_t WordEnd(std::string_view line, std::size_t from)
-{
-    while (from < line.size() && !IsWordEnd(static_cast<unsigned char>(line[from])))
-        ++from;
-    return from;
-}
-
-std::size_t NextWordStart(std::string_view line, std::size_t from)
-{
-    while (from < line.size() && IsWordEnd(static_cast<unsigned char>(line[from])))
-        ++from;
-    return from;
 }
 
 std::size_t ValueEnd(std::string_view line, std::size_t from)
