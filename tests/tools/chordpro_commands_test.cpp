@@ -2,6 +2,7 @@
 // ChordPro reader (chordii, when it is installed) makes of the ChordPro they write.
 #include "corpus.h"
 #include "engine/chordpro_convert.h"
+#include "tool_shell.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,21 +18,6 @@
 
 namespace {
 
-struct Outcome
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 std::string Quoted(const std::string& text)
 {
     std::string quoted = "'";
@@ -40,59 +26,26 @@ std::string Quoted(const std::string& text)
     return quoted + "'";
 }
 
-class ChordProToolTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("fretwise-chordpro-test-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
-    std::string File(const std::string& name, const std::string& bytes)
-    {
-        const auto path = m_dir / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
-    }
-
-    // Runs a shell command line, standard input from `input`.
-    Outcome Shell(const std::string& command, const std::string& input = "")
-    {
-        const auto in = m_dir / "stdin", out = m_dir / "stdout", err = m_dir / "stderr";
-        std::ofstream(in, std::ios::binary) << input;
-        const std::string line = command + " <" + in.string() + " >" + out.string() + " 2>" + err.string();
-        const int raw = std::system(line.c_str());
-        return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
-    }
-
-    Outcome Tool(const std::string& arguments, const std::string& input = "")
-    {
-        return Shell(std::string(FW_TOOL_PATH) + " " + arguments, input);
-    }
-
-    std::filesystem::path m_dir;
-};
+using ChordProToolTest = fw::test::ToolShellTest;
+using fw::test::ReadFile;
+using fw::test::ToolRun;
 
 TEST_F(ChordProToolTest, BothCommandsWriteTheConversionOnStandardOutput)
 {
     const std::string song = "Amazing Grace\r\n\r\nG       C\r\nAmazing grace\r\nChorus:\r\nD\r\nla\r";
     const std::string asTheViewHoldsIt = song + "\n"; // the lone carriage return ends a line
     const std::string path = File("grace.crd", song);
-    const Outcome chordPro = Tool("chordpro " + path);
+    const ToolRun chordPro = Tool("chordpro " + path);
     ASSERT_EQ(chordPro.status, 0) << chordPro.err;
     EXPECT_EQ(chordPro.err, "");
     EXPECT_EQ(chordPro.out, fw::ToChordPro(asTheViewHoldsIt));
     EXPECT_EQ(chordPro.out,
               "{title: Amazing Grace}\r\n\r\n[G]Amazing [C]grace\r\n{start_of_chorus: Chorus:}\r\n"
               "[D]la\r\n{end_of_chorus}\r\n");
-    const Outcome fromInput = Tool("chordpro -", song);
+    const ToolRun fromInput = Tool("chordpro -", song);
     EXPECT_EQ(fromInput.out, chordPro.out);
 
-    const Outcome back = Tool("chords-over-lyrics " + File("grace.cho", chordPro.out));
+    const ToolRun back = Tool("chords-over-lyrics " + File("grace.cho", chordPro.out));
     ASSERT_EQ(back.status, 0) << back.err;
     EXPECT_EQ(back.out, asTheViewHoldsIt);
     EXPECT_EQ(Tool("chords-over-lyrics -", chordPro.out).out, asTheViewHoldsIt);
@@ -111,7 +64,7 @@ TEST_F(ChordProToolTest, UsageErrorsAndMissingFiles)
           {"chordpro a b", 2, "fretwise-tool: chordpro: unexpected argument 'b'\n"},
           {"chords-over-lyrics --wide x", 2, "fretwise-tool: chords-over-lyrics: unknown option '--wide'\n"},
           {"chordpro " + (m_dir / "none.crd").string(), 1, ""}}) {
-        const Outcome run = Tool(c.arguments);
+        const ToolRun run = Tool(c.arguments);
         EXPECT_EQ(run.status, c.status) << c.arguments;
         EXPECT_EQ(run.out, "") << c.arguments;
         if (!c.error.empty())
@@ -157,11 +110,11 @@ TEST_F(ChordProToolTest, ChordiiReadsTheChordProOfEveryCorpusSong)
             continue;
         const std::string original = entry.path().string();
         const std::string song = File("song.crd", fw::ToChordsOverLyrics(ReadFile(entry.path())));
-        const Outcome chordPro = Tool("chordpro " + song);
+        const ToolRun chordPro = Tool("chordpro " + song);
         ASSERT_EQ(chordPro.status, 0) << original << ": " << chordPro.err;
         const std::string written = File("song.cho", chordPro.out);
-        const Outcome ours = Shell("chordii -o /dev/null " + written);
-        const Outcome theirs = Shell("chordii -o /dev/null " + Quoted(original));
+        const ToolRun ours = Shell("chordii -o /dev/null " + written);
+        const ToolRun theirs = Shell("chordii -o /dev/null " + Quoted(original));
         if (theirs.status == 0) {
             EXPECT_EQ(ours.status, 0) << original << "\n" << ours.err;
         }

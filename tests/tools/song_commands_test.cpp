@@ -1,6 +1,7 @@
 // fretwise-tool's song commands, run as a user runs them: the real binary on real files.
 #include "engine/song_analysis.h"
 #include "engine/transposition.h"
+#include "tool_shell.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -24,54 +25,16 @@
 
 namespace {
 
-struct ToolRun
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using fw::test::ReadFile;
+using fw::test::ToolRun;
 
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-class ToolTest : public ::testing::Test
+class ToolTest : public fw::test::ToolShellTest
 {
 protected:
-    void SetUp() override
-    {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("fretwise-tool-test-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
     std::string Song(const std::string& bytes, const std::string& name = "song.crd")
     {
-        const auto path = m_dir / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
+        return File(name, bytes);
     }
-
-    // Runs the tool with `arguments` (already quoted for the shell), standard input from `input`;
-    // `redirect` comes last on the command line, after the test's own redirections.
-    ToolRun Tool(const std::string& arguments, const std::string& input = "",
-                 const std::string& redirect = "")
-    {
-        const auto in = m_dir / "stdin", out = m_dir / "stdout", err = m_dir / "stderr";
-        std::ofstream(in, std::ios::binary) << input;
-        const std::string command = std::string(FW_TOOL_PATH) + " " + arguments + " <" + in.string() + " >" +
-                                    out.string() + " 2>" + err.string() + " " + redirect;
-        const int raw = std::system(command.c_str());
-        return ToolRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
-    }
-
-    std::filesystem::path m_dir;
 };
 
 TEST_F(ToolTest, ScanPrintsTheAnalysisAsJson)
